@@ -1,0 +1,78 @@
+#pragma once
+#include <windows.h>
+
+#include <map>
+
+#include <tinyxml.h>
+
+#include "NetworkClient/Text.h"
+#include "ScriptEngine/ProgramResult.h"
+#include "ScriptEngine/SettingXmlError.h"
+
+namespace Kestrel::Harbor::LibSettingXml {
+
+// Asked before Execute, MessageBox, ApplicationExit and ShowBrowser; true
+// lets the element run.
+using PreRunCallback = bool (*)(void* userData);
+
+// The engine object of one program run: the settings file, its lookups,
+// the version variables and the result of the last program.
+class SettingXml {
+ public:
+  static constexpr DWORD kMaxFileSize = 1048576;
+  static constexpr size_t kMaxAttributeLength = 512;
+
+  SettingXml() = default;
+  SettingXml(const SettingXml&) = delete;
+  SettingXml& operator=(const SettingXml&) = delete;
+
+  // Reads and parses the settings file. Throws codes 1 to 5 and 19.
+  void Load();
+  // Fills the version variables; true when all four were set. Throws 19.
+  bool SetVersionVariables();
+  // baseFolder, else the running program's folder. Throws 19.
+  tstring GetProgramFolder() const;
+
+  // First child element of the top Program. Throws 6.
+  TiXmlElement* GetTopProgram() const;
+  // Element at a colon-separated name path, with [n] indexes. Throws 6, 7.
+  TiXmlElement* FindElement(const tstring& path) const;
+  bool HasSetElement(const tstring& path) const;
+  // Attribute text of the Set at the path (empty when absent). Throws 6 to 8, 21.
+  tstring GetSetAttribute(const tstring& path, const tstring& attributeName) const;
+  tstring GetValue(const tstring& path) const;
+  tstring GetValueOrEmpty(const tstring& path) const;
+
+  tstring GetDownloadedFile() const;
+  bool CallPreRunCallback() const;
+  tstring GetIsSetIpv6() const;
+  tstring GetIsSetNtp() const;
+
+  // Attribute or element text: converted, cut to 512 units, expanded.
+  tstring ReadAttributeText(const char* text) const;
+  tstring ExtendVariables(const tstring& text) const;
+  tstring ExtendVersionVariables(const tstring& text) const;
+  // Throws 21.
+  tstring ExtendEnvironmentVariables(const tstring& text) const;
+  static tstring ExtendTemp();
+  static tstring ExtendCsidl(const tstring& placeholder);
+  // Throws 21.
+  static tstring ExtendEnvironmentStrings(const tstring& text);
+
+  tstring baseFolder;
+  tstring xmlFileName;
+  tstring topProgramName;
+  TiXmlDocument document;
+  ProgramResult result;
+  std::map<tstring, tstring> versionVariables;
+  bool setClock = true;
+  bool isSetIpv6 = true;
+  bool isSetNtp = false;
+  PreRunCallback preRunCallback = nullptr;
+  void* preRunCallbackUserData = nullptr;
+};
+
+// Folder of a CSIDL from shfolder.dll or shell32.dll; empty when neither has it.
+tstring GetSpecialFolderPath(int csidl);
+
+}  // namespace Kestrel::Harbor::LibSettingXml

@@ -1,0 +1,19 @@
+#pragma once
+// Conversions between the engine's text type and the document's bytes.
+#include <string>
+
+#include "NetworkClient/Text.h"
+
+namespace Kestrel::Harbor::LibSettingXml {
+
+// Text of the parsed document (UTF-8 in the wide build, the ANSI code page
+// taken byte for byte in the narrow build); null gives empty text.
+tstring FromDocument(const char* text);
+// A name handed to the parser (ANSI code page).
+std::string ToDocumentName(const tstring& name);
+// A wide literal in the engine's text type.
+tstring FromWide(const std::wstring& text);
+// Decimal text of a number.
+tstring ToText(unsigned long number);
+
+}  // namespace Kestrel::Harbor::LibSettingXml

@@ -1,0 +1,47 @@
+#!/bin/bash
+# Installs the Debian packages the build and the tests need (as root).
+set -euo pipefail
+
+PACKAGES=(
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+  gcc-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix
+  mingw-w64-tools binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+  wine wine64 xvfb xauth
+  cmake ninja-build make perl python3 dpkg-dev file xz-utils bison
+  openssl osslsigncode dnsmasq-base chrony iproute2
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+# deb-src entries next to the deb ones, so the dependency sources come from Debian.
+SRC_LIST=/etc/apt/sources.list.d/debian-src.sources
+need_update=0
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list 2>/dev/null; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$SRC_LIST"
+  else
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/debian-src.list
+  fi
+  need_update=1
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ $need_update = 1 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  # Keep package scripts from starting daemons (chrony would touch the clock).
+  policy=/usr/sbin/policy-rc.d
+  created_policy=0
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' > "$policy"; chmod +x "$policy"; created_policy=1
+  fi
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  [ $created_policy = 1 ] && rm -f "$policy"
+  # A chronyd started anyway would hold port 123 and steer the clock.
+  pkill -x chronyd 2>/dev/null || true
+fi
+exit 0
