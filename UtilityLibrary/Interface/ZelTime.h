@@ -4,10 +4,10 @@
 #include <winsock2.h> /* before windows.h */
 #include <windows.h>
 
+typedef struct TZelTimeSynchronizer TZelTimeSynchronizer;
+
 #include "UtilityLibrary/Ambry.h"
 #include "UtilityLibrary/Interface/ZelNetAddr.h"
-
-typedef struct TZelTimeSynchronizer TZelTimeSynchronizer;
 
 /* For a server host name or address text; resolved on the first Progress. */
 ZEL_EXTERN_C TZelResult ZEL_API TZelTimeSynchronizer_NewName(TZelTimeSynchronizer** synchronizer, const wchar_t* server);

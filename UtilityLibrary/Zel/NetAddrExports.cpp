@@ -1,6 +1,6 @@
 // The TZelNetAddr family.
 #include <cstdlib>
-#include <cwchar>
+#include <wchar.h>
 #include <new>
 #include <string>
 
@@ -77,7 +77,7 @@ ZEL_EXTERN_C TZelResult ZEL_API TZelNetAddr_NewSS(TZelNetAddr** address, const w
   if (!address || !text) return ZEL_E_INVALID_ARGUMENT;
   return Zel::GuardExport(
       L"TZelNetAddr_NewSS",
-      [&] { return NewFromText(address, std::wstring(text, std::wcsnlen(text, length))); }, NetAddrCodes());
+      [&] { return NewFromText(address, std::wstring(text, ::wcsnlen(text, length))); }, NetAddrCodes());
 }
 
 ZEL_EXTERN_C TZelResult ZEL_API TZelNetAddr_NewCP(TZelNetAddr** address, const TZelNetAddr* source) {

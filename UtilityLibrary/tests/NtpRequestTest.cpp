@@ -16,12 +16,8 @@ using namespace Kestrel::Testing;
 
 namespace {
 
-// Local time of the tests: UTC+9 without daylight saving.
 struct TokyoTime : ::testing::Environment {
-  void SetUp() override {
-    _putenv("TZ=JST-9");
-    _tzset();
-  }
+  void SetUp() override { UseTokyoTime(); }
 };
 const auto* const tokyoTime = ::testing::AddGlobalTestEnvironment(new TokyoTime);
 
@@ -54,17 +50,6 @@ class NtpRequestTest : public ::testing::Test {
     return seen;
   }
 };
-
-void ExpectNewYear2024InTokyo(const SYSTEMTIME& time) {
-  EXPECT_EQ(time.wYear, 2024);
-  EXPECT_EQ(time.wMonth, 1);
-  EXPECT_EQ(time.wDay, 1);
-  EXPECT_EQ(time.wDayOfWeek, 1);  // a Monday
-  EXPECT_EQ(time.wHour, 9);
-  EXPECT_EQ(time.wMinute, 0);
-  EXPECT_EQ(time.wSecond, 0);
-  EXPECT_EQ(time.wMilliseconds, 500);
-}
 
 }  // namespace
 
@@ -154,8 +139,7 @@ TEST_F(NtpRequestTest, UnreachableServerFails) {
 }
 
 TEST(NtpPacket, TimestampConversion) {
-  _putenv("TZ=JST-9");
-  _tzset();
+  UseTokyoTime();
   SYSTEMTIME time{};
   ASSERT_TRUE(NtpTimestampToLocalTime({kNtpSeconds2024, kHalfSecond}, time));
   ExpectNewYear2024InTokyo(time);

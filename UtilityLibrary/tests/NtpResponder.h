@@ -4,8 +4,12 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -101,6 +105,24 @@ class NtpResponder {
 // 2024-01-01 00:00:00 UTC in NTP seconds, and half a second.
 constexpr uint32_t kNtpSeconds2024 = 3913056000u;
 constexpr uint32_t kHalfSecond = 0x80000000u;
+
+// Local time of the tests: UTC+9 without daylight saving.
+inline void UseTokyoTime() {
+  _putenv("TZ=JST-9");
+  _tzset();
+}
+
+// kNtpSeconds2024 and kHalfSecond in UTC+9.
+inline void ExpectNewYear2024InTokyo(const SYSTEMTIME& time) {
+  EXPECT_EQ(time.wYear, 2024);
+  EXPECT_EQ(time.wMonth, 1);
+  EXPECT_EQ(time.wDay, 1);
+  EXPECT_EQ(time.wDayOfWeek, 1);  // a Monday
+  EXPECT_EQ(time.wHour, 9);
+  EXPECT_EQ(time.wMinute, 0);
+  EXPECT_EQ(time.wSecond, 0);
+  EXPECT_EQ(time.wMilliseconds, 500);
+}
 
 // The bad replies: each is refused, whatever it carries.
 struct ForgedReply {

@@ -11,6 +11,9 @@
 #include "UtilityLibrary/Ambry.h"
 #include "UtilityLibrary/Interface/ZelNetAddr.h"
 #include "UtilityLibrary/Interface/ZelTime.h"
+#include "UtilityLibrary/tests/NtpResponder.h"
+
+using Kestrel::Testing::UseTokyoTime;
 
 namespace {
 
@@ -25,8 +28,7 @@ constexpr int64_t kTicksPerSecond = 10000000;
 class NtpServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    _putenv("TZ=JST-9");
-    _tzset();
+    UseTokyoTime();
     ASSERT_EQ(ZelInitialize(), 1);
   }
   void TearDown() override { ZelFinalize(); }

@@ -50,10 +50,7 @@ TZelResult ProgressFor(TZelTimeSynchronizer* synchronizer, std::chrono::millisec
 
 class TimeExports : public ::testing::Test {
  protected:
-  void SetUp() override {
-    _putenv("TZ=JST-9");
-    _tzset();
-  }
+  void SetUp() override { UseTokyoTime(); }
   Sockets sockets;
   NtpResponder responder{123};
 
@@ -66,17 +63,6 @@ class TimeExports : public ::testing::Test {
     return request;
   }
 };
-
-void ExpectNewYear2024InTokyo(const SYSTEMTIME& time) {
-  EXPECT_EQ(time.wYear, 2024);
-  EXPECT_EQ(time.wMonth, 1);
-  EXPECT_EQ(time.wDay, 1);
-  EXPECT_EQ(time.wDayOfWeek, 1);
-  EXPECT_EQ(time.wHour, 9);
-  EXPECT_EQ(time.wMinute, 0);
-  EXPECT_EQ(time.wSecond, 0);
-  EXPECT_EQ(time.wMilliseconds, 500);
-}
 
 }  // namespace
 
