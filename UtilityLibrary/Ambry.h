@@ -34,3 +34,4 @@ typedef int32_t TZelResult;
 
 /* One header per family of exports. */
 #include "UtilityLibrary/Interface/ZelSetup.h"
+#include "UtilityLibrary/Interface/ZelPlatform.h"

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Kestrel::WinBase {
+
+// True when the calling process runs with the Administrators group enabled
+// (always true on the Windows 9x family).
+bool IsAdminProcess();
+
+// True when the logged-on user is a member of the local Administrators group
+// (S-1-5-32-544, whatever the group is called on this Windows).
+bool IsAdminLoggedOn();
+
+}  // namespace Kestrel::WinBase
