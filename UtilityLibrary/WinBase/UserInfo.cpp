@@ -128,13 +128,16 @@ bool IsAdminProcess() {
 }
 
 bool IsAdminLoggedOn() {
-  SidHandle administrators = AdministratorsSid();
-  if (!administrators) return false;
   bool member = false;
   for (const std::wstring& group : LocalGroupsOf(LoggedOnUserName())) {
-    if (NamesGroup(group, administrators.get())) member = true;
+    if (IsAdministratorsGroup(group)) member = true;
   }
   return member;
+}
+
+bool IsAdministratorsGroup(const std::wstring& groupName) {
+  SidHandle administrators = AdministratorsSid();
+  return administrators && !groupName.empty() && NamesGroup(groupName, administrators.get());
 }
 
 }  // namespace Kestrel::WinBase

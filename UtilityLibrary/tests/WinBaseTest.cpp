@@ -6,6 +6,7 @@
 #include "UtilityLibrary/WinBase/DllLoader.h"
 #include "UtilityLibrary/WinBase/Guid.h"
 #include "UtilityLibrary/WinBase/SystemFolder.h"
+#include "UtilityLibrary/WinBase/UserInfo.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
 
 using namespace Kestrel::WinBase;
@@ -88,4 +89,16 @@ TEST(DllLoader, BareNameIsNotTakenFromTheProgramFolder) {
   // Ambry.dll lies beside this program but not in the system folder.
   ASSERT_NE(GetFileAttributesW(L"Ambry.dll"), INVALID_FILE_ATTRIBUTES);
   EXPECT_THROW(DllLoader(L"Ambry.dll"), Win32Exception);
+}
+
+TEST(UserInfo, AdministratorsGroupIsToldBySid) {
+  struct Case {
+    const wchar_t* name;
+    bool administrators;
+  } cases[] = {
+      {L"Administrators", true}, {L"administrators", true}, {L"BUILTIN\\Administrators", true},
+      {L"Users", false},         {L"Guests", false},        {L"", false},
+      {L"NoSuchGroupAnywhere", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsAdministratorsGroup(c.name), c.administrators) << c.name;
 }
