@@ -14,6 +14,8 @@
 using Kestrel::WinBase::OsVersion;
 using namespace Kestrel::Zel;
 
+static_assert(sizeof(TZelPlatformVersion) == 24, "six 32-bit values");
+
 struct TZelPlatformInfo {
   OsVersion* versionRecord;
   TZelPlatformType type;
