@@ -62,13 +62,24 @@ TEST(CommandLine, SplittingOfOutputBytes) {
 }
 
 TEST(CommandLine, BareProgramNamesComeFromTheSystemFolder) {
-  // A copy of the child beside the tests, in the current folder, is not
-  // found by its bare name.
-  const std::filesystem::path copy = ModuleFolder() / L"ambrylocalonly.exe";
-  std::filesystem::copy_file(ChildPath(), copy, std::filesystem::copy_options::overwrite_existing);
+  // Copies of the child beside the tests, in the current folder: one under a
+  // name only it has, one under the name of a system tool.
+  const std::filesystem::path only = ModuleFolder() / L"ambrylocalonly.exe";
+  const std::filesystem::path impostor = ModuleFolder() / L"hostname.exe";
+  std::filesystem::copy_file(ChildPath(), only, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(ChildPath(), impostor, std::filesystem::copy_options::overwrite_existing);
   EXPECT_THROW(CommandLine(L"ambrylocalonly --exit 3"), Win32Exception);
-  EXPECT_EQ(CommandLine(L"\"" + copy.wstring() + L"\" --exit 3").ExitCode(), 3u);
-  std::filesystem::remove(copy);
+  EXPECT_EQ(CommandLine(L"\"" + only.wstring() + L"\" --exit 3").ExitCode(), 3u);
+  EXPECT_NE(CommandLine(L"hostname --exit 3").ExitCode(), 3u);
+  LaunchParameters tool;
+  tool.program = L"hostname";
+  tool.arguments = L"--exit 3";
+  tool.hidden = true;
+  const Process process = Process::Run(tool);
+  EXPECT_TRUE(process.IsStarted());
+  EXPECT_NE(process.ExitCode(), 3u);
+  std::filesystem::remove(only);
+  std::filesystem::remove(impostor);
   EXPECT_EQ(CommandLine(L"cmd /c exit 9").ExitCode(), 9u);
 }
 
