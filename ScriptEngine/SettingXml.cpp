@@ -67,6 +67,8 @@ void SettingXml::Load() {
   if (!ReadFile(file.get(), buffer.data(), length, &read, nullptr) || read != length)
     throw SettingXmlError(4, path);
 
+  // Parse adds to what the document holds: start from an empty one.
+  document.Clear();
   document.Parse(buffer.data(), nullptr, TIXML_DEFAULT_ENCODING);
   if (document.Error()) throw SettingXmlError(5, path);
 }
