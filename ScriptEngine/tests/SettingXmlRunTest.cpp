@@ -90,7 +90,9 @@ TEST_F(Run, ApplicationExitEndsTheScriptAndRecordsItsValue) {
     EXPECT_EQ(2u, RunTop(Box("before") + c.element + Box("after"))) << c.element;
     EXPECT_EQ(std::vector<std::wstring>{L"before"}, Kinds()) << c.element;
     ASSERT_EQ(c.hasCode, xml.result.exitCode.has_value()) << c.element;
-    if (c.hasCode) EXPECT_EQ(c.code, *xml.result.exitCode) << c.element;
+    if (c.hasCode) {
+      EXPECT_EQ(c.code, *xml.result.exitCode) << c.element;
+    }
   }
 }
 
@@ -245,7 +247,9 @@ TEST_F(Run, ExecuteStartsTheFileItFound) {
     EXPECT_EQ(c.parameters, call.parameters) << c.element;
     EXPECT_EQ(c.folder, call.folder) << c.element;
     EXPECT_EQ(c.show, call.show) << c.element;
-    if (call.kind == L"ShellExecuteEx") EXPECT_EQ(ULONG(SEE_MASK_NOCLOSEPROCESS), call.mask);
+    if (call.kind == L"ShellExecuteEx") {
+      EXPECT_EQ(ULONG(SEE_MASK_NOCLOSEPROCESS), call.mask);
+    }
   }
 }
 
