@@ -95,7 +95,7 @@ OSVERSIONINFO BasicVersion(const SystemInfoSource& source) {
 OSVERSIONINFOEX ExtendedVersion(const SystemInfoSource& source) {
   OSVERSIONINFOEX info{};
   DWORD error = 0;
-  if (!source.GetVersionEx(info, error)) throw SettingXmlError(17, static_cast<unsigned long>(error));
+  if (!source.GetExtendedVersion(info, error)) throw SettingXmlError(17, static_cast<unsigned long>(error));
   return info;
 }
 

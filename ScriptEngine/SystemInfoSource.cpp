@@ -26,7 +26,7 @@ bool SystemInfoSource::GetVersion(OSVERSIONINFO& info, DWORD& error) const {
   return false;
 }
 
-bool SystemInfoSource::GetVersionEx(OSVERSIONINFOEX& info, DWORD& error) const {
+bool SystemInfoSource::GetExtendedVersion(OSVERSIONINFOEX& info, DWORD& error) const {
   info = OSVERSIONINFOEX{};
   info.dwOSVersionInfoSize = sizeof(info);
 #pragma GCC diagnostic push

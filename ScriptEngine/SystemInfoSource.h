@@ -16,7 +16,7 @@ class SystemInfoSource {
   // GetVersionEx with the basic and with the extended record; false with
   // the system error in error.
   virtual bool GetVersion(OSVERSIONINFO& info, DWORD& error) const;
-  virtual bool GetVersionEx(OSVERSIONINFOEX& info, DWORD& error) const;
+  virtual bool GetExtendedVersion(OSVERSIONINFOEX& info, DWORD& error) const;
   // GetNativeSystemInfo of kernel32 (it cannot fail).
   virtual Call GetNativeSystemInfo(SYSTEM_INFO& info) const;
   // GetProductInfo of kernel32; Failed with the system error in error.

@@ -121,27 +121,13 @@ class TableSystemInfo : public SystemInfoSource {
   bool GetVersion(OSVERSIONINFOW& info, DWORD& error) const override {
     ++versionCalls;
     if (failVersion) return error = 1150, false;
-    info = OSVERSIONINFOW{};
-    info.dwOSVersionInfoSize = sizeof(info);
-    info.dwMajorVersion = windows_.major;
-    info.dwMinorVersion = windows_.minor;
-    info.dwBuildNumber = windows_.build;
-    info.dwPlatformId = windows_.platform;
-    wcscpy_s(info.szCSDVersion, windows_.servicePack);
+    FillBasic(info);
     return true;
   }
-  bool GetVersionEx(OSVERSIONINFOEXW& info, DWORD& error) const override {
+  bool GetExtendedVersion(OSVERSIONINFOEXW& info, DWORD& error) const override {
     ++extendedCalls;
     if (failExtended) return error = 87, false;
-    OSVERSIONINFOW basic{};
-    GetVersion(basic, error);
-    info = OSVERSIONINFOEXW{};
-    info.dwOSVersionInfoSize = sizeof(info);
-    info.dwMajorVersion = basic.dwMajorVersion;
-    info.dwMinorVersion = basic.dwMinorVersion;
-    info.dwBuildNumber = basic.dwBuildNumber;
-    info.dwPlatformId = basic.dwPlatformId;
-    wcscpy_s(info.szCSDVersion, basic.szCSDVersion);
+    FillBasic(info);
     info.wServicePackMajor = windows_.servicePackMajor;
     info.wServicePackMinor = windows_.servicePackMinor;
     info.wSuiteMask = windows_.suiteMask;
@@ -172,6 +158,17 @@ class TableSystemInfo : public SystemInfoSource {
   mutable std::vector<DWORD> productInfoArguments;
 
  private:
+  template <typename Record>
+  void FillBasic(Record& info) const {
+    info = Record{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    info.dwMajorVersion = windows_.major;
+    info.dwMinorVersion = windows_.minor;
+    info.dwBuildNumber = windows_.build;
+    info.dwPlatformId = windows_.platform;
+    wcscpy_s(info.szCSDVersion, windows_.servicePack);
+  }
+
   WindowsCase windows_;
 };
 
