@@ -35,3 +35,5 @@ typedef int32_t TZelResult;
 /* One header per family of exports. */
 #include "UtilityLibrary/Interface/ZelSetup.h"
 #include "UtilityLibrary/Interface/ZelPlatform.h"
+#include "UtilityLibrary/Interface/ZelNetAddr.h"
+#include "UtilityLibrary/Interface/ZelTime.h"

@@ -1,7 +1,6 @@
 /* Time: one SNTP exchange with one server, driven by repeated Progress calls. */
 #pragma once
 
-#include <winsock2.h> /* before windows.h */
 #include <windows.h>
 
 typedef struct TZelTimeSynchronizer TZelTimeSynchronizer;

@@ -2,21 +2,14 @@
 
 #include <cstring>
 
+#include "UtilityLibrary/WinBase/StringUtility.h"
+
 namespace Kestrel::Socket {
 namespace {
 
-std::string ToAnsiText(const wchar_t* text) {
-  const int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string narrow(static_cast<size_t>(length), '\0');
-  if (WideCharToMultiByte(CP_ACP, 0, text, -1, &narrow[0], length, nullptr, nullptr) <= 0) return {};
-  narrow.resize(static_cast<size_t>(length) - 1);
-  return narrow;
-}
-
 int SystemGetAddrInfo(const wchar_t* host, const wchar_t* service, const ADDRINFOA* hints, ADDRINFOA** result) {
-  const std::string narrowHost = host ? ToAnsiText(host) : std::string();
-  const std::string narrowService = service ? ToAnsiText(service) : std::string();
+  const std::string narrowHost = host ? WinBase::ToNarrowText(host, WinBase::kAnsiCodePage) : std::string();
+  const std::string narrowService = service ? WinBase::ToNarrowText(service, WinBase::kAnsiCodePage) : std::string();
   return getaddrinfo(host ? narrowHost.c_str() : nullptr, service ? narrowService.c_str() : nullptr, hints, result);
 }
 

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "UtilityLibrary/Interface/ZelNetAddr.h"
+#include "UtilityLibrary/Ambry.h"
 
 namespace Kestrel::Socket {
 
 // Answers of the resolve loop and its handlers.
-constexpr int kResolveContinue = 0;
-constexpr int kResolveStop = -9;
-constexpr int kResolveInvalidArgument = -2;
-constexpr int kResolveFailed = -5;
+constexpr int kResolveContinue = ZEL_OK;
+constexpr int kResolveStop = ZEL_STOP;
+constexpr int kResolveInvalidArgument = ZEL_E_INVALID_ARGUMENT;
+constexpr int kResolveFailed = ZEL_E_FAILED;
 
 class INameResolveHandler {
  public:

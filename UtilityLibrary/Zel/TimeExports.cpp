@@ -1,4 +1,6 @@
 // The TZelTimeSynchronizer family.
+#include <winsock2.h>  // before windows.h
+
 #include <cstdlib>
 #include <cwchar>
 #include <new>

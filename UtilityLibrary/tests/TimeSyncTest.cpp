@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "UtilityLibrary/Interface/ZelTime.h"
 #include "UtilityLibrary/Net/LocalClock.h"
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/tests/DebugLogCapture.h"
 #include "UtilityLibrary/tests/NtpResponder.h"
 
 using namespace Kestrel::Testing;
@@ -23,22 +24,18 @@ BOOL WINAPI RecordingSetLocalTime(const SYSTEMTIME* time) {
   return clockAnswer;
 }
 
-std::vector<std::wstring> records;
-void Capture(const wchar_t* text) { records.emplace_back(text); }
-
-class TimeSync : public ::testing::Test {
+class TimeSync : public DebugLogCapture {
  protected:
   void SetUp() override {
+    DebugLogCapture::SetUp();
     clockCalls.clear();
-    records.clear();
     clockAnswer = TRUE;
     previousClock_ = Kestrel::Net::ReplaceSetLocalTime(&RecordingSetLocalTime);
-    previousOutput_ = Kestrel::Zel::SetDebugOutput(&Capture);
   }
   void TearDown() override {
     Kestrel::Net::ReplaceSetLocalTime(previousClock_);
-    Kestrel::Zel::SetDebugOutput(previousOutput_);
     if (synchronizer_) TZelTimeSynchronizer_Delete(synchronizer_);
+    DebugLogCapture::TearDown();
   }
 
   TZelTimeSynchronizer* Fetched() {
@@ -63,7 +60,6 @@ class TimeSync : public ::testing::Test {
 
  private:
   Kestrel::Net::SetLocalTimeFunction previousClock_ = nullptr;
-  Kestrel::Zel::DebugOutput previousOutput_ = nullptr;
 };
 
 }  // namespace
@@ -72,21 +68,21 @@ TEST_F(TimeSync, SetsTheClockToTheFetchedTime) {
   TZelTimeSynchronizer* synchronizer = Fetched();
   SYSTEMTIME fetched{};
   ASSERT_EQ(TZelTimeSynchronizer_GetTime(synchronizer, &fetched), ZEL_OK);
-  records.clear();
+  Parts().clear();
   ASSERT_EQ(TZelTimeSynchronizer_Sync(synchronizer), ZEL_OK);
   ASSERT_EQ(clockCalls.size(), 1u);
   EXPECT_EQ(std::memcmp(&clockCalls[0], &fetched, sizeof(fetched)), 0);
-  EXPECT_TRUE(records.empty());
+  EXPECT_TRUE(Parts().empty());
 }
 
 TEST_F(TimeSync, RefusedClockIsAFailureWithItsRecords) {
   TZelTimeSynchronizer* synchronizer = Fetched();
   clockAnswer = FALSE;
-  records.clear();
+  Parts().clear();
   EXPECT_EQ(TZelTimeSynchronizer_Sync(synchronizer), ZEL_E_FAILED);
   const std::vector<std::wstring> expected{L"[LIBRARY][ERROR][0] ", L"Failed to SetLocalTime().", L"\n",
                                            L"[LIBRARY][ERROR][0] ", L"Failed to update local time.", L"\n"};
-  EXPECT_EQ(records, expected);
+  EXPECT_EQ(Parts(), expected);
 }
 
 TEST_F(TimeSync, WithoutATimeTheZeroTimeGoesToTheClock) {
