@@ -36,10 +36,7 @@ TZelResult NewFromValue(TZelNetAddr** address, const TZelIpAddr& value) {
     return ZEL_E_FAILED;
   }
   ScopedFree record(std::calloc(1, sizeof(TZelNetAddr)));
-  if (!record.Get()) {
-    LogWrite(Zel::kLogLibraryFatal, L"memory shortage.");
-    return ZEL_E_OUT_OF_MEMORY;
-  }
+  if (!record.Get()) throw std::bad_alloc();
   auto* handle = static_cast<TZelNetAddr*>(record.Get());
   handle->text = new std::wstring();
   handle->value = value;

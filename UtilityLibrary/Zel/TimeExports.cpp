@@ -38,17 +38,11 @@ Zel::ExceptionCodes TimeCodes() {
 
 TZelResult NewSynchronizer(TZelTimeSynchronizer** out, const wchar_t* name, const TZelNetAddr* address) {
   ScopedFree record(std::calloc(1, sizeof(TZelTimeSynchronizer)));
-  if (!record.Get()) {
-    LogWrite(Zel::kLogLibraryFatal, L"Memory shortage.");
-    return ZEL_E_OUT_OF_MEMORY;
-  }
+  if (!record.Get()) throw std::bad_alloc();
   auto* handle = static_cast<TZelTimeSynchronizer*>(record.Get());
   if (name) {
     handle->serverName = _wcsdup(name);
-    if (!handle->serverName) {
-      LogWrite(Zel::kLogLibraryFatal, L"Memory shortage.");
-      return ZEL_E_OUT_OF_MEMORY;
-    }
+    if (!handle->serverName) throw std::bad_alloc();
   } else {
     const TZelResult copied = TZelNetAddr_NewIP(&handle->serverAddress, TZelNetAddr_PeekAddress(address));
     if (copied != ZEL_OK) {
