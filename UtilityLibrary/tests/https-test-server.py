@@ -12,6 +12,8 @@ serves until killed. Paths:
   /host      the Host header the request carried
   /echo      (POST) the request body
   /stats     (plain server) "name=count" lines: requests each server read
+  /mode/NAME (plain server) the certificate (good, expired, othername) that
+             the "switch" server presents from its next handshake on
 """
 import http.server
 import os
@@ -22,6 +24,7 @@ import threading
 CERTDIR, PORTFILE = sys.argv[1], sys.argv[2]
 NUL_BODY = b"head\x00\x00middle\x00tail" * 64
 counts = {}
+switch_mode = ["good"]
 lock = threading.Lock()
 
 
@@ -48,6 +51,9 @@ def handler_for(name):
                 with lock:
                     text = "".join("%s=%d\n" % item for item in sorted(counts.items()))
                 return self.reply(200, text.encode(), "text/plain")
+            if self.path.startswith("/mode/"):
+                switch_mode[0] = self.path[len("/mode/"):]
+                return self.reply(200, b"ok", "text/plain")
             self.count()
             if self.path == "/hello":
                 self.reply(200, b"hello", "text/plain")
@@ -74,19 +80,35 @@ class Server(http.server.ThreadingHTTPServer):
         pass  # refused handshakes are part of the tests
 
 
+def context_for(certificate):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(CERTDIR, certificate + ".pem"),
+                            os.path.join(CERTDIR, certificate + ".key"))
+    return context
+
+
+def switching_context():
+    contexts = {name: context_for(name) for name in ("good", "expired", "othername")}
+
+    def choose(sslobj, server_name, context):
+        sslobj.context = contexts[switch_mode[0]]
+
+    context = context_for("good")
+    context.sni_callback = choose
+    return context
+
+
 def start(name, certificate=None):
     server = Server(("127.0.0.1", 0), handler_for(name))
     if certificate:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(os.path.join(CERTDIR, certificate + ".pem"),
-                                os.path.join(CERTDIR, certificate + ".key"))
+        context = switching_context() if certificate == "switch" else context_for(certificate)
         server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server.server_address[1]
 
 
 ports = {"http": start("http")}
-for name in ("good", "expired", "cnonly"):
+for name in ("good", "expired", "cnonly", "switch"):
     ports[name] = start(name, name)
 with open(PORTFILE + ".tmp", "w") as f:
     f.writelines("%s=%d\n" % item for item in ports.items())

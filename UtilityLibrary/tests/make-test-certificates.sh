@@ -32,6 +32,7 @@ unique_subject = no
 [anything]
 commonName = optional
 organizationName = optional
+organizationalUnitName = optional
 CNF
 
 # leaf NAME SUBJECT START END [SAN]
@@ -51,6 +52,7 @@ now=$(date -u -d '-1 day' +%Y%m%d%H%M%SZ)
 leaf good "/O=Kestrel Test/CN=www.kestrel.test" "$now" 20510101000000Z \
   "DNS:www.kestrel.test,DNS:*.wild.kestrel.test"
 leaf expired "/O=Kestrel Test/CN=www.kestrel.test" 20200101000000Z 20210101000000Z "DNS:www.kestrel.test"
+leaf othername "/O=Kestrel Test/CN=other.kestrel.test" "$now" 20510101000000Z "DNS:other.kestrel.test"
 leaf cnonly "/O=Kestrel Test/CN=www.kestrel.test" "$now" 20510101000000Z
 leaf noname "/O=Kestrel Test/OU=No Common Name" "$now" 20510101000000Z
 
@@ -60,4 +62,4 @@ openssl pkcs12 -export -passout pass:secret -inkey good.key -in good.pem -certfi
 openssl pkcs12 -export -passout pass:secret -inkey noname.key -in noname.pem -out noname.p12
 
 cp ca.pem ca.der good.pem good.key good.der expired.pem expired.key cnonly.pem cnonly.key \
-   noname.pem client.p12 noname.p12 "$out"/
+   othername.pem othername.key noname.pem client.p12 noname.p12 "$out"/
