@@ -41,6 +41,7 @@ class HttpTestClient {
 
   // How the callbacks answer.
   bool progressAnswer = true;
+  std::function<void()> whenProgress;
   bool verifyAnswer = false;
   std::function<void()> whenAsked;
 
@@ -59,6 +60,7 @@ class HttpTestClient {
   static unsigned char OnProgress(unsigned contentLength, unsigned received, void* user) {
     auto* self = static_cast<HttpTestClient*>(user);
     self->progress.emplace_back(contentLength, received);
+    if (self->whenProgress) self->whenProgress();
     return self->progressAnswer;
   }
   static unsigned char OnVerify(void* user) {

@@ -2,12 +2,17 @@
 // with the test CA trusted in the prefix's "Root" store and without it.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "UtilityLibrary/Interface/ZelSsl.h"
+#include "UtilityLibrary/SslSocket/SslInitializer.h"
 #include "UtilityLibrary/tests/HttpTestClient.h"
 #include "UtilityLibrary/tests/TestRootStore.h"
 
 namespace Kestrel::Testing {
 namespace {
 
+constexpr int kInvalidArgument = -2;
 constexpr int kFailed = -5;
 constexpr int kCurlPeerFailed = 60;
 constexpr int kCurlWrongValidityOrName = 51;
@@ -145,6 +150,88 @@ TEST_F(ServersTest, PlainHttpAddressUrlStillSendsTheHostName) {
   client.options.hostName = L"www.kestrel.test";
   EXPECT_EQ(client.Get(ServerUrl(L"http", "HTTP", L"/host")), 0);
   EXPECT_EQ(client.responseBody, "www.kestrel.test");
+}
+
+TEST_F(ServersTest, RequestCarriesHeadersCookieAndCredentialsInOrder) {
+  static const wchar_t* const credentials[] = {L"user", L"pass"};
+  const TZelHttpHeader headers[] = {{L"X-First", L"1"}, {L"X-Second", L"2"}};
+  HttpTestClient client;
+  client.options.contentType = L"text/plain";
+  client.options.headers = headers;
+  client.options.headerCount = 2;
+  client.options.cookie = L"session=abc";
+  client.options.authMethods = 1;
+  client.options.credentialUser = const_cast<const wchar_t**>(credentials);
+  client.options.credentialCallback = [](const wchar_t** name, const wchar_t** password, void* user) {
+    *name = static_cast<const wchar_t**>(user)[0];
+    *password = static_cast<const wchar_t**>(user)[1];
+  };
+  ASSERT_EQ(ZelHttp_Get(ServerUrl(L"http", "HTTP", L"/headers").c_str(), L"Agent/2", &client.options, nullptr,
+                        nullptr), 0);
+  const std::string& echoed = client.responseBody;
+  EXPECT_NE(echoed.find("User-Agent: Agent/2\n"), std::string::npos) << echoed;
+  EXPECT_NE(echoed.find("Authorization: Basic dXNlcjpwYXNz\n"), std::string::npos) << echoed;
+  EXPECT_NE(echoed.find("Cookie: session=abc\n"), std::string::npos) << echoed;
+  EXPECT_NE(echoed.find("Content-Type: text/plain\nX-First: 1\nX-Second: 2\n"), std::string::npos) << echoed;
+
+  // Only the user name: no credentials at all.
+  client.options.credentialCallback = [](const wchar_t** name, const wchar_t**, void*) { *name = L"user"; };
+  ASSERT_EQ(client.Get(ServerUrl(L"http", "HTTP", L"/headers")), 0);
+  EXPECT_EQ(client.responseBody.find("Authorization"), std::string::npos);
+}
+
+TEST_F(ServersTest, ExceptionFromACallbackEndsTheCallWithFailure) {
+  HttpTestClient client;
+  client.whenProgress = [] { throw std::runtime_error("caller failed"); };
+  EXPECT_EQ(client.Get(ServerUrl(L"http", "HTTP", L"/nul.bin")), kFailed);
+  EXPECT_EQ(client.progress.size(), 1u);
+  EXPECT_EQ(client.responses, 0);  // nothing after the transfer is called
+}
+
+TEST_F(TrustedHttpsTest, OpenSslStaysSetUpWhileATransferRuns) {
+  // The last TLS handle going away must not pull OpenSSL from under libcurl.
+  HttpTestClient client;
+  client.options.hostName = L"www.kestrel.test";
+  client.whenProgress = [] {
+    EXPECT_GE(SslSocket::SslInitializer::UseCount(), 1);
+    TZelSsl* ssl = nullptr;
+    ASSERT_EQ(TZelSsl_New(&ssl, FALSE), 0);
+    TZelSsl_Delete(ssl);
+  };
+  EXPECT_EQ(client.Get(ServerUrl(L"https", "GOOD", L"/nul.bin")), 0);
+  EXPECT_EQ(client.httpStatus, 200);
+  EXPECT_EQ(client.Get(ServerUrl(L"https", "GOOD", L"/hello")), 0);
+  EXPECT_EQ(client.responseBody, "hello");
+}
+
+TEST_F(TrustedHttpsTest, UnloadableClientCertificateIsAnInvalidArgument) {
+  TempFolder folder;
+  const std::wstring missing = folder / L"missing.p12";
+  const std::wstring empty = folder.Write(L"empty.p12", "");
+  const std::wstring bundle = CertificatePath(L"client.p12");
+  struct Case {
+    const std::wstring* file;
+    const wchar_t* password;
+  } cases[] = {{&missing, L"secret"}, {&empty, L"secret"}, {&bundle, L"wrong"}};
+  for (const Case& c : cases) {
+    HttpTestClient client;
+    client.options.hostName = L"www.kestrel.test";
+    client.ssl.clientCertificateFile = c.file->c_str();
+    client.ssl.passwordUser = const_cast<wchar_t*>(c.password);
+    client.ssl.passwordCallback = [](const wchar_t** password, void* user) {
+      *password = static_cast<const wchar_t*>(user);
+    };
+    const int servedBefore = RequestsServed("good");
+    EXPECT_EQ(client.Get(ServerUrl(L"https", "GOOD", L"/hello")), kInvalidArgument);
+    EXPECT_EQ(client.responses, 0);
+    EXPECT_EQ(RequestsServed("good"), servedBefore);
+  }
+  HttpTestClient withCertificate;
+  withCertificate.options.hostName = L"www.kestrel.test";
+  withCertificate.ssl.clientCertificateFile = bundle.c_str();
+  withCertificate.ssl.passwordCallback = [](const wchar_t** password, void*) { *password = L"secret"; };
+  EXPECT_EQ(withCertificate.Get(ServerUrl(L"https", "GOOD", L"/hello")), 0);
+  EXPECT_EQ(withCertificate.responseBody, "hello");
 }
 
 TEST_F(ServersTest, PostsSendTheirBodies) {

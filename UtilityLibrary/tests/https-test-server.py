@@ -10,6 +10,7 @@ serves until killed. Paths:
   /nul.bin   bytes with NULs in them
   /missing   404
   /host      the Host header the request carried
+  /headers   every request header, as received
   /echo      (POST) the request body
   /stats     (plain server) "name=count" lines: requests each server read
   /mode/NAME (plain server) the certificate (good, expired, othername) that
@@ -59,6 +60,8 @@ def handler_for(name):
                 self.reply(200, b"hello", "text/plain")
             elif self.path == "/nul.bin":
                 self.reply(200, NUL_BODY)
+            elif self.path == "/headers":
+                self.reply(200, str(self.headers).encode(), "text/plain")
             elif self.path == "/host":
                 self.reply(200, (self.headers.get("Host") or "").encode(), "text/plain")
             else:
