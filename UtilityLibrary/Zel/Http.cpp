@@ -19,6 +19,18 @@ constexpr int kUtf8 = 1;
 std::string Ansi(const wchar_t* text) { return text ? ToNarrowText(text, kAnsi) : std::string(); }
 std::string Utf8(const wchar_t* text) { return text ? ToNarrowText(text, kUtf8) : std::string(); }
 
+// Asks a credential callback; true when it set both outputs.
+bool AskCredentials(TZelHttpCredentialCallback callback, void* user, std::string& name, std::string& password) {
+  if (!callback) return false;
+  const wchar_t* givenName = nullptr;
+  const wchar_t* givenPassword = nullptr;
+  callback(&givenName, &givenPassword, user);
+  if (!givenName || !givenPassword) return false;
+  name = Ansi(givenName);
+  password = Ansi(givenPassword);
+  return true;
+}
+
 // The whole file, read in blocks of 1,024 bytes; false when it does not open.
 bool ReadWholeFile(const wchar_t* path, std::string& bytes) {
   FILE* file = _wfopen(path, L"rb");
@@ -59,16 +71,8 @@ class Http::impl {
         };
       }
       request.timeoutMs = options->timeoutMs;
-      if (options->credentialCallback) {
-        const wchar_t* name = nullptr;
-        const wchar_t* password = nullptr;
-        options->credentialCallback(&name, &password, options->credentialUser);
-        if (name && password) {
-          request.userName = Ansi(name);
-          request.password = Ansi(password);
-          request.authMethods = options->authMethods;
-        }
-      }
+      if (AskCredentials(options->credentialCallback, options->credentialUser, request.userName, request.password))
+        request.authMethods = options->authMethods;
       request.hostName = Ansi(options->hostName);
       request.cookie = Ansi(options->cookie);
       if (options->contentType) request.headerLines.push_back("Content-Type: " + Ansi(options->contentType));
@@ -102,16 +106,9 @@ class Http::impl {
       request.proxyHost = Ansi(proxy->host);
       request.proxyPort = proxy->port;
       request.proxyTunnel = proxy->tunnel != 0;
-      if (proxy->credentialCallback) {
-        const wchar_t* name = nullptr;
-        const wchar_t* password = nullptr;
-        proxy->credentialCallback(&name, &password, proxy->credentialUser);
-        if (name && password) {
-          request.proxyUserName = Ansi(name);
-          request.proxyPassword = Ansi(password);
-          request.proxyAuthMethods = proxy->authMethods;
-        }
-      }
+      if (AskCredentials(proxy->credentialCallback, proxy->credentialUser, request.proxyUserName,
+                         request.proxyPassword))
+        request.proxyAuthMethods = proxy->authMethods;
     }
     return kOk;
   }

@@ -18,6 +18,18 @@ constexpr int kCurlPeerFailed = 60;
 constexpr int kCurlWrongValidityOrName = 51;
 constexpr int kCurlWriteError = 23;
 
+// An expired certificate fails before the caller is asked, trusted root or not.
+void ExpectExpiredRefusedWithoutAsking() {
+  HttpTestClient client;
+  client.options.hostName = L"www.kestrel.test";
+  client.verifyAnswer = true;
+  const int servedBefore = RequestsServed("expired");
+  EXPECT_EQ(client.Get(ServerUrl(L"https", "EXPIRED", L"/hello")), kFailed);
+  EXPECT_EQ(client.curlCode, kCurlWrongValidityOrName);
+  EXPECT_EQ(client.verifyQuestions, 0);
+  EXPECT_EQ(RequestsServed("expired"), servedBefore);
+}
+
 class ServersTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,14 +104,7 @@ TEST_F(TrustedHttpsTest, HostNamesMatchByTheCertificateRules) {
 }
 
 TEST_F(TrustedHttpsTest, ExpiredCertificateFailsWithoutAskingTheCaller) {
-  HttpTestClient client;
-  client.options.hostName = L"www.kestrel.test";
-  client.verifyAnswer = true;
-  const int servedBefore = RequestsServed("expired");
-  EXPECT_EQ(client.Get(ServerUrl(L"https", "EXPIRED", L"/hello")), kFailed);
-  EXPECT_EQ(client.curlCode, kCurlWrongValidityOrName);
-  EXPECT_EQ(client.verifyQuestions, 0);
-  EXPECT_EQ(RequestsServed("expired"), servedBefore);
+  ExpectExpiredRefusedWithoutAsking();
 }
 
 TEST_F(TrustedHttpsTest, BodyWithNulBytesArrivesWholeInTheOutputFile) {
@@ -304,14 +309,7 @@ TEST_F(UntrustedHttpsTest, VerifyModeDecidesWhetherTheCallerIsAsked) {
 }
 
 TEST_F(UntrustedHttpsTest, ExpiredAndUntrustedFailsWithoutAsking) {
-  HttpTestClient client;
-  client.options.hostName = L"www.kestrel.test";
-  client.verifyAnswer = true;
-  const int servedBefore = RequestsServed("expired");
-  EXPECT_EQ(client.Get(ServerUrl(L"https", "EXPIRED", L"/hello")), kFailed);
-  EXPECT_EQ(client.curlCode, kCurlWrongValidityOrName);
-  EXPECT_EQ(client.verifyQuestions, 0);
-  EXPECT_EQ(RequestsServed("expired"), servedBefore);
+  ExpectExpiredRefusedWithoutAsking();
 }
 
 TEST_F(UntrustedHttpsTest, ApprovedTryStillChecksValidityAndHostName) {
