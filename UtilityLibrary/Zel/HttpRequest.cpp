@@ -53,6 +53,8 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
 
 }  // namespace
 
+void HttpRequest::CurlCleanup::operator()(curl_httppost* form) const { curl_formfree(form); }
+
 HttpRequest::HttpRequest() {
   std::lock_guard<std::recursive_mutex> guard(LibraryMutex());
   initialised_ = curl_global_init(kCurlInitAll) == CURLE_OK;

@@ -83,7 +83,7 @@ class HttpRequest {
   struct CurlCleanup {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-    void operator()(curl_httppost* form) const { curl_formfree(form); }
+    void operator()(curl_httppost* form) const;
   };
   struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
