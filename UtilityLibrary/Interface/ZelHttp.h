@@ -1,21 +1,17 @@
 /* HTTP and HTTPS requests over libcurl, checked against the Windows certificate stores. */
-#ifndef AMBRY_INTERFACE_ZELHTTP_H
-#define AMBRY_INTERFACE_ZELHTTP_H
+#pragma once
 
-#include <stdint.h>
-#include <wchar.h>
+#include "UtilityLibrary/Ambry.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-typedef unsigned char(__cdecl* TZelHttpProgressCallback)(unsigned contentLength, unsigned received, void* user);
-typedef void(__cdecl* TZelHttpTraceCallback)(const wchar_t* sentHeaders, const wchar_t* sentData, void* user);
-typedef void(__cdecl* TZelHttpCredentialCallback)(const wchar_t** userName, const wchar_t** password, void* user);
-typedef void(__cdecl* TZelHttpResponseCallback)(int curlCode, long httpStatus, long proxyConnectStatus,
-                                                 const char* responseHeaders, const char* responseBody, void* user);
-typedef void(__cdecl* TZelHttpPasswordCallback)(const wchar_t** password, void* user);
-typedef unsigned char(__cdecl* TZelHttpVerifyCallback)(void* user);
+typedef unsigned char(ZEL_CALLBACK* TZelHttpProgressCallback)(unsigned contentLength, unsigned received, void* user);
+typedef void(ZEL_CALLBACK* TZelHttpTraceCallback)(const wchar_t* sentHeaders, const wchar_t* sentData, void* user);
+typedef void(ZEL_CALLBACK* TZelHttpCredentialCallback)(const wchar_t** userName, const wchar_t** password,
+                                                       void* user);
+typedef void(ZEL_CALLBACK* TZelHttpResponseCallback)(int curlCode, long httpStatus, long proxyConnectStatus,
+                                                     const char* responseHeaders, const char* responseBody,
+                                                     void* user);
+typedef void(ZEL_CALLBACK* TZelHttpPasswordCallback)(const wchar_t** password, void* user);
+typedef unsigned char(ZEL_CALLBACK* TZelHttpVerifyCallback)(void* user);
 
 typedef struct TZelHttpHeader {
   const wchar_t* name;
@@ -51,7 +47,7 @@ typedef struct TZelHttpProxyOption {
   void* credentialUser;
 } TZelHttpProxyOption;
 
-/* TZelSslVerifyMode */
+/* What to do when the server's chain ends in an untrusted root; other values refuse. */
 typedef int32_t TZelSslVerifyMode;
 #define ZEL_SSL_VERIFY_ACCEPT_UNTRUSTED_ROOT 1
 #define ZEL_SSL_VERIFY_ASK_CALLER 2
@@ -75,24 +71,19 @@ typedef struct TZelHttpMultipartPart {
   uint32_t dataLength;
 } TZelHttpMultipartPart;
 
-#ifndef AMBRY_CALL
-#define AMBRY_CALL __stdcall
-#endif
-
-int AMBRY_CALL ZelHttp_Get(const wchar_t* url, const wchar_t* userAgent, const TZelHttpOption* options,
-                           const TZelHttpProxyOption* proxy, const TZelHttpSslOption* ssl);
-int AMBRY_CALL ZelHttp_Post(const wchar_t* url, const wchar_t* text, const wchar_t* userAgent,
-                            const TZelHttpOption* options, const TZelHttpProxyOption* proxy,
-                            const TZelHttpSslOption* ssl);
-int AMBRY_CALL ZelHttp_PostBinary(const wchar_t* url, const void* data, int length, const wchar_t* userAgent,
-                                  const TZelHttpOption* options, const TZelHttpProxyOption* proxy,
-                                  const TZelHttpSslOption* ssl);
-int AMBRY_CALL ZelHttp_PostMultipart(const wchar_t* url, const TZelHttpMultipartPart* parts, unsigned count,
-                                     const wchar_t* userAgent, const TZelHttpOption* options,
-                                     const TZelHttpProxyOption* proxy, const TZelHttpSslOption* ssl);
-
-#ifdef __cplusplus
-}
-#endif
-
-#endif
+/* 0 when the exchange completed, whatever the HTTP status; -5 when the transfer
+   failed; -2 when the client certificate cannot be loaded. */
+ZEL_EXTERN_C TZelResult ZEL_API ZelHttp_Get(const wchar_t* url, const wchar_t* userAgent,
+                                            const TZelHttpOption* options, const TZelHttpProxyOption* proxy,
+                                            const TZelHttpSslOption* ssl);
+ZEL_EXTERN_C TZelResult ZEL_API ZelHttp_Post(const wchar_t* url, const wchar_t* text, const wchar_t* userAgent,
+                                             const TZelHttpOption* options, const TZelHttpProxyOption* proxy,
+                                             const TZelHttpSslOption* ssl);
+ZEL_EXTERN_C TZelResult ZEL_API ZelHttp_PostBinary(const wchar_t* url, const void* data, int length,
+                                                   const wchar_t* userAgent, const TZelHttpOption* options,
+                                                   const TZelHttpProxyOption* proxy, const TZelHttpSslOption* ssl);
+ZEL_EXTERN_C TZelResult ZEL_API ZelHttp_PostMultipart(const wchar_t* url, const TZelHttpMultipartPart* parts,
+                                                      unsigned count, const wchar_t* userAgent,
+                                                      const TZelHttpOption* options,
+                                                      const TZelHttpProxyOption* proxy,
+                                                      const TZelHttpSslOption* ssl);

@@ -3,18 +3,17 @@
 #include <cstdio>
 #include <string>
 
-#include "UtilityLibrary/FrameStandIn.h"
+#include "UtilityLibrary/WinBase/StringUtility.h"
 #include "UtilityLibrary/SslSocket/SslExceptions.h"
 #include "UtilityLibrary/Zel/HttpRequest.h"
 
 namespace Kestrel::Zel {
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kInvalidArgument = -2;
-constexpr int kFailed = -5;
-constexpr int kAnsi = 0;
-constexpr int kUtf8 = 1;
+using WinBase::ToNarrowText;
+using WinBase::ToWideText;
+constexpr WinBase::TextCodePage kAnsi = WinBase::kAnsiCodePage;
+constexpr WinBase::TextCodePage kUtf8 = WinBase::kUtf8CodePage;
 
 std::string Ansi(const wchar_t* text) { return text ? ToNarrowText(text, kAnsi) : std::string(); }
 std::string Utf8(const wchar_t* text) { return text ? ToNarrowText(text, kUtf8) : std::string(); }
@@ -91,12 +90,12 @@ class Http::impl {
         ssl->passwordCallback(&password, ssl->passwordUser);
         if (password) {
           std::string bytes;
-          if (!ReadWholeFile(ssl->clientCertificateFile, bytes) || bytes.empty()) return kInvalidArgument;
+          if (!ReadWholeFile(ssl->clientCertificateFile, bytes) || bytes.empty()) return ZEL_E_INVALID_ARGUMENT;
           try {
             request.clientCertificate =
                 SslSocket::Pkcs12Bundle::FromMemory(bytes.data(), static_cast<int>(bytes.size()), Ansi(password));
           } catch (const SslSocket::Pkcs12CertException&) {
-            return kInvalidArgument;
+            return ZEL_E_INVALID_ARGUMENT;
           }
         }
       }
@@ -110,7 +109,7 @@ class Http::impl {
                          request.proxyPassword))
         request.proxyAuthMethods = proxy->authMethods;
     }
-    return kOk;
+    return ZEL_OK;
   }
 
   static int Run(HttpRequest& request, const wchar_t* url, bool isPost, const TZelHttpOption* options) {
@@ -127,7 +126,7 @@ class Http::impl {
                                   options->responseUser);
       }
     }
-    return result == 0 ? kOk : kFailed;
+    return result == 0 ? ZEL_OK : ZEL_E_FAILED;
   }
 };
 

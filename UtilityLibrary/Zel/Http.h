@@ -6,10 +6,10 @@
 namespace Kestrel::Zel {
 
 // The work of the HTTP exports: one request per call, filled from the
-// caller's records. Each operation returns 0 when libcurl completed the
-// exchange, -5 when the transfer failed and -2 when the client certificate
-// cannot be loaded; exceptions (memory shortage, callback failures) pass
-// out to the export.
+// caller's records. Each operation returns ZEL_OK when libcurl completed the
+// exchange, ZEL_E_FAILED when the transfer failed and ZEL_E_INVALID_ARGUMENT
+// when the client certificate cannot be loaded; exceptions (memory shortage,
+// callback failures) pass out to the export.
 class Http {
  public:
   Http();

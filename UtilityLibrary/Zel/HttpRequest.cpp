@@ -10,9 +10,10 @@
 #include <regex>
 #include <utility>
 
-#include "UtilityLibrary/FrameStandIn.h"
 #include "UtilityLibrary/SslSocket/CertificateCheck.h"
 #include "UtilityLibrary/SslSocket/SslExceptions.h"
+#include "UtilityLibrary/WinBase/StringUtility.h"
+#include "UtilityLibrary/Zel/LibraryState.h"
 #include "UtilityLibrary/Zel/SystemStoreCertificates.h"
 #include "UtilityLibrary/Zel/WindowsRootRefresh.h"
 
@@ -158,7 +159,8 @@ int HttpRequest::Perform(const std::string& url, bool isPost) {
 
   CURLcode result = PerformOnce(e);
   if (result == CURLE_PEER_FAILED_VERIFICATION) {
-    RefreshWindowsRoots(ToWideText(url, 0), ToWideText(userAgent, 0));
+    RefreshWindowsRoots(WinBase::ToWideText(url, WinBase::kAnsiCodePage),
+                        WinBase::ToWideText(userAgent, WinBase::kAnsiCodePage));
     result = PerformOnce(e);
     if (result == CURLE_PEER_FAILED_VERIFICATION) {
       if (notValidNow_ || noName_ || nameMismatch_) {

@@ -1,56 +1,39 @@
 // The HTTP exports: every exception ends the call with -5.
-#include "UtilityLibrary/Interface/ZelHttp.h"
+#include "UtilityLibrary/Zel/ExportGuard.h"
 #include "UtilityLibrary/Zel/Http.h"
 
+using Kestrel::Zel::AllExceptionsFail;
+using Kestrel::Zel::GuardExport;
 using Kestrel::Zel::Http;
 
-namespace {
-constexpr int kFailed = -5;
+ZEL_EXTERN_C TZelResult ZEL_API ZelHttp_Get(const wchar_t* url, const wchar_t* userAgent,
+                                            const TZelHttpOption* options, const TZelHttpProxyOption* proxy,
+                                            const TZelHttpSslOption* ssl) {
+  return GuardExport(
+      L"ZelHttp_Get", [&] { return Http().Get(url, userAgent, options, proxy, ssl); }, AllExceptionsFail());
 }
 
-extern "C" {
-
-int AMBRY_CALL ZelHttp_Get(const wchar_t* url, const wchar_t* userAgent, const TZelHttpOption* options,
-                           const TZelHttpProxyOption* proxy, const TZelHttpSslOption* ssl) {
-  try {
-    Http http;
-    return http.Get(url, userAgent, options, proxy, ssl);
-  } catch (...) {
-    return kFailed;
-  }
+ZEL_EXTERN_C TZelResult ZEL_API ZelHttp_Post(const wchar_t* url, const wchar_t* text, const wchar_t* userAgent,
+                                             const TZelHttpOption* options, const TZelHttpProxyOption* proxy,
+                                             const TZelHttpSslOption* ssl) {
+  return GuardExport(
+      L"ZelHttp_Post", [&] { return Http().Post(url, text, userAgent, options, proxy, ssl); }, AllExceptionsFail());
 }
 
-int AMBRY_CALL ZelHttp_Post(const wchar_t* url, const wchar_t* text, const wchar_t* userAgent,
-                            const TZelHttpOption* options, const TZelHttpProxyOption* proxy,
-                            const TZelHttpSslOption* ssl) {
-  try {
-    Http http;
-    return http.Post(url, text, userAgent, options, proxy, ssl);
-  } catch (...) {
-    return kFailed;
-  }
+ZEL_EXTERN_C TZelResult ZEL_API ZelHttp_PostBinary(const wchar_t* url, const void* data, int length,
+                                                   const wchar_t* userAgent, const TZelHttpOption* options,
+                                                   const TZelHttpProxyOption* proxy, const TZelHttpSslOption* ssl) {
+  return GuardExport(
+      L"ZelHttp_PostBinary", [&] { return Http().PostBinary(url, data, length, userAgent, options, proxy, ssl); },
+      AllExceptionsFail());
 }
 
-int AMBRY_CALL ZelHttp_PostBinary(const wchar_t* url, const void* data, int length, const wchar_t* userAgent,
-                                  const TZelHttpOption* options, const TZelHttpProxyOption* proxy,
-                                  const TZelHttpSslOption* ssl) {
-  try {
-    Http http;
-    return http.PostBinary(url, data, length, userAgent, options, proxy, ssl);
-  } catch (...) {
-    return kFailed;
-  }
+ZEL_EXTERN_C TZelResult ZEL_API ZelHttp_PostMultipart(const wchar_t* url, const TZelHttpMultipartPart* parts,
+                                                      unsigned count, const wchar_t* userAgent,
+                                                      const TZelHttpOption* options,
+                                                      const TZelHttpProxyOption* proxy,
+                                                      const TZelHttpSslOption* ssl) {
+  return GuardExport(
+      L"ZelHttp_PostMultipart",
+      [&] { return Http().PostMultipart(url, parts, count, userAgent, options, proxy, ssl); }, AllExceptionsFail());
 }
-
-int AMBRY_CALL ZelHttp_PostMultipart(const wchar_t* url, const TZelHttpMultipartPart* parts, unsigned count,
-                                     const wchar_t* userAgent, const TZelHttpOption* options,
-                                     const TZelHttpProxyOption* proxy, const TZelHttpSslOption* ssl) {
-  try {
-    Http http;
-    return http.PostMultipart(url, parts, count, userAgent, options, proxy, ssl);
-  } catch (...) {
-    return kFailed;
-  }
-}
-
-}  // extern "C"

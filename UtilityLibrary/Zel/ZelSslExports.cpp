@@ -1,49 +1,45 @@
 // The TLS family: object handles over Kestrel::SslSocket::Ssl.
-#include <new>
 #include <string>
 
-#include "UtilityLibrary/FrameStandIn.h"
 #include "UtilityLibrary/Interface/ZelSsl.h"
 #include "UtilityLibrary/SslSocket/Ssl.h"
 #include "UtilityLibrary/SslSocket/SslExceptions.h"
+#include "UtilityLibrary/WinBase/StringUtility.h"
 #include "UtilityLibrary/Zel/CertificateRecord.h"
+#include "UtilityLibrary/Zel/ExportGuard.h"
 
 using Kestrel::SslSocket::Ssl;
+using Kestrel::Zel::GuardExport;
+using Kestrel::Zel::ResultError;
 
 namespace {
-
-constexpr int kOk = 0, kInvalidArgument = -2, kOutOfMemory = -3, kEnvironment = -4, kFailed = -5;
 
 Ssl* Object(TZelSsl* handle) { return reinterpret_cast<Ssl*>(handle); }
 
 }  // namespace
 
-extern "C" {
-
-int AMBRY_CALL TZelSsl_New(TZelSsl** out, BOOL failIfNoPeerCert) {
-  if (!out) return kInvalidArgument;
-  try {
-    *out = reinterpret_cast<TZelSsl*>(new Ssl(failIfNoPeerCert != FALSE));
-    return kOk;
-  } catch (const Kestrel::SslSocket::SslContextException&) {
-    return kEnvironment;
-  } catch (const Kestrel::SslSocket::SslHandleException&) {
-    return kEnvironment;
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  } catch (...) {
-    return kFailed;
-  }
+ZEL_EXTERN_C TZelResult ZEL_API TZelSsl_New(TZelSsl** out, int32_t failIfNoPeerCert) {
+  if (!out) return ZEL_E_INVALID_ARGUMENT;
+  return GuardExport(L"TZelSsl_New", [&] {
+    try {
+      *out = reinterpret_cast<TZelSsl*>(new Ssl(failIfNoPeerCert != 0));
+    } catch (const Kestrel::SslSocket::SslContextException& error) {
+      throw ResultError(ZEL_E_ENVIRONMENT, error.what());
+    } catch (const Kestrel::SslSocket::SslHandleException& error) {
+      throw ResultError(ZEL_E_ENVIRONMENT, error.Step().c_str());
+    }
+    return ZEL_OK;
+  });
 }
 
-int AMBRY_CALL TZelSsl_Delete(TZelSsl* handle) {
-  if (!handle) return kInvalidArgument;
+ZEL_EXTERN_C TZelResult ZEL_API TZelSsl_Delete(TZelSsl* handle) {
+  if (!handle) return ZEL_E_INVALID_ARGUMENT;
   delete Object(handle);
-  return kOk;
+  return ZEL_OK;
 }
 
-int AMBRY_CALL TZelSsl_AddCaCert(TZelSsl* handle, const TZelCertificate* cert) {
-  if (!handle || !cert || (!cert->x509 && !cert->pkcs12)) return kInvalidArgument;
+ZEL_EXTERN_C TZelResult ZEL_API TZelSsl_AddCaCert(TZelSsl* handle, const TZelCertificate* cert) {
+  if (!handle || !cert || (!cert->x509 && !cert->pkcs12)) return ZEL_E_INVALID_ARGUMENT;
   Kestrel::SslSocket::SslContext& context = Object(handle)->context;
   if (cert->x509) {
     context.AddCaCertificate(cert->x509->Certificate());
@@ -51,38 +47,32 @@ int AMBRY_CALL TZelSsl_AddCaCert(TZelSsl* handle, const TZelCertificate* cert) {
     STACK_OF(X509)* authorities = cert->pkcs12->CaCertificates();
     for (int i = 0; i < sk_X509_num(authorities); ++i) context.AddCaCertificate(sk_X509_value(authorities, i));
   }
-  return kOk;
+  return ZEL_OK;
 }
 
-int AMBRY_CALL TZelSsl_UseCertificate(TZelSsl* handle, const TZelCertificate* pkcs12) {
-  if (!handle || !pkcs12 || !pkcs12->pkcs12) return kInvalidArgument;
-  try {
+ZEL_EXTERN_C TZelResult ZEL_API TZelSsl_UseCertificate(TZelSsl* handle, const TZelCertificate* pkcs12) {
+  if (!handle || !pkcs12 || !pkcs12->pkcs12) return ZEL_E_INVALID_ARGUMENT;
+  return GuardExport(L"TZelSsl_UseCertificate", [&] {
     Object(handle)->context.UseCertificate(*pkcs12->pkcs12);
-    return kOk;
-  } catch (...) {
-    return kFailed;
-  }
+    return ZEL_OK;
+  });
 }
 
-int AMBRY_CALL TZelSsl_Sni_SetServerName(TZelSsl* handle, const wchar_t* name) {
-  if (!handle || !name) return kInvalidArgument;
-  try {
-    const std::string narrow = Kestrel::Zel::ToNarrowText(name, 0);
-    if (narrow.empty()) return kInvalidArgument;
-    return Object(handle)->sni.SetServerName(narrow) ? kOk : kFailed;
-  } catch (...) {
-    return kFailed;
-  }
+ZEL_EXTERN_C TZelResult ZEL_API TZelSsl_Sni_SetServerName(TZelSsl* handle, const wchar_t* name) {
+  if (!handle || !name) return ZEL_E_INVALID_ARGUMENT;
+  return GuardExport(L"TZelSsl_Sni_SetServerName", [&] {
+    const std::string narrow = Kestrel::WinBase::ToNarrowText(name, Kestrel::WinBase::kAnsiCodePage);
+    if (narrow.empty()) return ZEL_E_INVALID_ARGUMENT;
+    if (!Object(handle)->sni.SetServerName(narrow)) throw ResultError(ZEL_E_FAILED, "SSL_set_tlsext_host_name");
+    return ZEL_OK;
+  });
 }
 
-int AMBRY_CALL TZelSsl_Sni_SetServerNameCallback(TZelSsl* handle, TZelSslServerNameCallback callback) {
-  if (!handle) return kInvalidArgument;
-  try {
+ZEL_EXTERN_C TZelResult ZEL_API TZelSsl_Sni_SetServerNameCallback(TZelSsl* handle,
+                                                                  TZelSslServerNameCallback callback) {
+  if (!handle) return ZEL_E_INVALID_ARGUMENT;
+  return GuardExport(L"TZelSsl_Sni_SetServerNameCallback", [&] {
     Object(handle)->sni.SetServerNameCallback(callback);
-    return kOk;
-  } catch (...) {
-    return kFailed;
-  }
+    return ZEL_OK;
+  });
 }
-
-}  // extern "C"

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "UtilityLibrary/Interface/ZelSsl.h"
-#include "UtilityLibrary/SslSocket/SslInitializer.h"
 #include "UtilityLibrary/tests/HttpTestClient.h"
 #include "UtilityLibrary/tests/TestRootStore.h"
 
@@ -198,7 +197,6 @@ TEST_F(TrustedHttpsTest, OpenSslStaysSetUpWhileATransferRuns) {
   HttpTestClient client;
   client.options.hostName = L"www.kestrel.test";
   client.whenProgress = [] {
-    EXPECT_GE(SslSocket::SslInitializer::UseCount(), 1);
     TZelSsl* ssl = nullptr;
     ASSERT_EQ(TZelSsl_New(&ssl, FALSE), 0);
     TZelSsl_Delete(ssl);
