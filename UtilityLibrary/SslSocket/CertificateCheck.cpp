@@ -3,10 +3,10 @@
 #include <openssl/asn1.h>
 #include <openssl/x509v3.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <ctime>
+
+#include "UtilityLibrary/WinBase/StringUtility.h"
 
 namespace Kestrel::SslSocket {
 namespace {
@@ -28,12 +28,6 @@ bool ToUnixTime(const ASN1_TIME* time, std::int64_t& seconds) {
                           static_cast<unsigned>(fields.tm_mday)) * 86400 +
             fields.tm_hour * 3600LL + fields.tm_min * 60LL + fields.tm_sec;
   return true;
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return text;
 }
 
 void SplitFirstLabel(const std::string& name, std::string& first, std::string& rest) {
@@ -85,8 +79,8 @@ std::string SubjectNameText(const X509* certificate) {
 
 bool NameMatches(const std::string& certificateName, const std::string& hostName) {
   std::string certificateFirst, certificateRest, hostFirst, hostRest;
-  SplitFirstLabel(Lower(certificateName), certificateFirst, certificateRest);
-  SplitFirstLabel(Lower(hostName), hostFirst, hostRest);
+  SplitFirstLabel(WinBase::ToLowerAscii(certificateName), certificateFirst, certificateRest);
+  SplitFirstLabel(WinBase::ToLowerAscii(hostName), hostFirst, hostRest);
   const auto badWildcard = [](const std::string& first) {
     return first.find('*') != std::string::npos && first != "*";
   };

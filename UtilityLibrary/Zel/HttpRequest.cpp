@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <regex>
@@ -42,15 +43,6 @@ bool IsUntrustedRootError(int error) {
 
 // A count that differs from n, so that libcurl aborts the transfer.
 size_t ShortCount(size_t n) { return n == 0 ? 1 : 0; }
-
-std::vector<std::string> Split(const std::string& text, const std::string& separator) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size())
-    pieces.push_back(text.substr(start, at - start));
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
 
 }  // namespace
 
@@ -305,9 +297,9 @@ void HttpRequest::OnDebug(curl_infotype type, const char* data, size_t length) {
 }
 
 std::uint32_t HttpRequest::ParseContentLength(const std::string& headers) {
-  for (std::string line : Split(headers, "\n")) {
+  for (std::string line : WinBase::SplitText(headers, std::string("\n"))) {
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-    const std::vector<std::string> pieces = Split(line, ": ");
+    const std::vector<std::string> pieces = WinBase::SplitText(line, std::string(": "));
     if (pieces.size() != 2 || pieces[0] != "Content-Length") continue;
     const std::string& value = pieces[1];
     if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return 0;
