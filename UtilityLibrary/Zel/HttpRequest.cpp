@@ -334,28 +334,22 @@ int HttpRequest::VerifyCallback(int preverifyOk, X509_STORE_CTX* store) {
   }
 }
 
-size_t HttpRequest::WriteCallback(char* data, size_t size, size_t count, void* user) {
-  auto* self = static_cast<HttpRequest*>(user);
-  const size_t n = size * count;
-  if (self->callbackFailure_) return ShortCount(n);
+size_t HttpRequest::Consume(const char* data, size_t n, size_t (HttpRequest::*handler)(const char*, size_t)) {
+  if (callbackFailure_) return ShortCount(n);
   try {
-    return self->OnWrite(data, n);
+    return (this->*handler)(data, n);
   } catch (...) {
-    self->callbackFailure_ = std::current_exception();
+    callbackFailure_ = std::current_exception();
     return ShortCount(n);
   }
 }
 
+size_t HttpRequest::WriteCallback(char* data, size_t size, size_t count, void* user) {
+  return static_cast<HttpRequest*>(user)->Consume(data, size * count, &HttpRequest::OnWrite);
+}
+
 size_t HttpRequest::HeaderCallback(char* data, size_t size, size_t count, void* user) {
-  auto* self = static_cast<HttpRequest*>(user);
-  const size_t n = size * count;
-  if (self->callbackFailure_) return ShortCount(n);
-  try {
-    return self->OnHeader(data, n);
-  } catch (...) {
-    self->callbackFailure_ = std::current_exception();
-    return ShortCount(n);
-  }
+  return static_cast<HttpRequest*>(user)->Consume(data, size * count, &HttpRequest::OnHeader);
 }
 
 int HttpRequest::DebugCallback(CURL*, curl_infotype type, char* data, size_t length, void* user) {

@@ -97,6 +97,8 @@ class HttpRequest {
   size_t OnWrite(const char* data, size_t n);
   size_t OnHeader(const char* data, size_t n);
   void OnDebug(curl_infotype type, const char* data, size_t length);
+  // Runs a body or header handler; a failure aborts the transfer.
+  size_t Consume(const char* data, size_t n, size_t (HttpRequest::*handler)(const char*, size_t));
 
   static CURLcode SslContextCallback(CURL* easy, void* context, void* user);
   static int VerifyCallback(int preverifyOk, X509_STORE_CTX* store);
