@@ -150,10 +150,16 @@ TEST_F(TrustedHttpsTest, ProgressRefusalOrUnopenableFileAbortsTheTransfer) {
 }
 
 TEST_F(ServersTest, PlainHttpAddressUrlStillSendsTheHostName) {
-  HttpTestClient client;
-  client.options.hostName = L"www.kestrel.test";
-  EXPECT_EQ(client.Get(ServerUrl(L"http", "HTTP", L"/host")), 0);
-  EXPECT_EQ(client.responseBody, "www.kestrel.test");
+  const std::wstring urls[] = {
+      ServerUrl(L"http", "HTTP", L"/host"),
+      L"http://[::1]:" + std::to_wstring(ServerPort("HTTP6")) + L"/host",
+  };
+  for (const std::wstring& url : urls) {
+    HttpTestClient client;
+    client.options.hostName = L"www.kestrel.test";
+    EXPECT_EQ(client.Get(url), 0);
+    EXPECT_EQ(client.responseBody, "www.kestrel.test") << std::string(url.begin(), url.end());
+  }
 }
 
 TEST_F(ServersTest, RequestCarriesHeadersCookieAndCredentialsInOrder) {

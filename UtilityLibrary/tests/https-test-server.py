@@ -3,8 +3,8 @@
 
 https-test-server.py CERTDIR PORTFILE
 
-Starts one plain HTTP server and one HTTPS server per certificate (good,
-expired, cnonly) on free ports, writes "name=port" lines to PORTFILE and
+Starts plain HTTP servers on 127.0.0.1 and [::1] and one HTTPS server per
+certificate (good, expired, cnonly, switch) on free ports, writes "name=port" lines to PORTFILE and
 serves until killed. Paths:
   /hello     the text "hello"
   /nul.bin   bytes with NULs in them
@@ -18,6 +18,7 @@ serves until killed. Paths:
 """
 import http.server
 import os
+import socket
 import ssl
 import sys
 import threading
@@ -101,8 +102,12 @@ def switching_context():
     return context
 
 
-def start(name, certificate=None):
-    server = Server(("127.0.0.1", 0), handler_for(name))
+class Server6(Server):
+    address_family = socket.AF_INET6
+
+
+def start(name, certificate=None, address="127.0.0.1"):
+    server = (Server6 if ":" in address else Server)((address, 0), handler_for(name))
     if certificate:
         context = switching_context() if certificate == "switch" else context_for(certificate)
         server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
@@ -110,7 +115,7 @@ def start(name, certificate=None):
     return server.server_address[1]
 
 
-ports = {"http": start("http")}
+ports = {"http": start("http"), "http6": start("http6", address="::1")}
 for name in ("good", "expired", "cnonly", "switch"):
     ports[name] = start(name, name)
 with open(PORTFILE + ".tmp", "w") as f:
