@@ -37,3 +37,4 @@ typedef int32_t TZelResult;
 #include "UtilityLibrary/Interface/ZelHttp.h"
 #include "UtilityLibrary/Interface/ZelCertificate.h"
 #include "UtilityLibrary/Interface/ZelSsl.h"
+#include "UtilityLibrary/Interface/ZelPlatform.h"

@@ -5,33 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include "UtilityLibrary/tests/DebugLogCapture.h"
 #include "UtilityLibrary/Zel/DebugLog.h"
 
 using namespace Kestrel::Zel;
 
-namespace {
-
-std::mutex capturedMutex;
-std::vector<std::wstring> captured;
-
-void Capture(const wchar_t* text) {
-  std::lock_guard<std::mutex> lock(capturedMutex);
-  captured.emplace_back(text);
-}
-
-class DebugLogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    captured.clear();
-    previous_ = SetDebugOutput(&Capture);
-  }
-  void TearDown() override { SetDebugOutput(previous_); }
-
- private:
-  DebugOutput previous_ = nullptr;
-};
-
-}  // namespace
+using DebugLogTest = Kestrel::Testing::DebugLogCapture;
 
 TEST(DebugLogNames, CategoryAndLevelFromTheCode) {
   struct Case {
@@ -52,26 +31,26 @@ TEST(DebugLogNames, CategoryAndLevelFromTheCode) {
 
 TEST_F(DebugLogTest, RecordIsHeaderMessageAndLineFeed) {
   LogWrite(kLogLibraryError, L"TZelNicManager_Initialize");
-  EXPECT_EQ(captured, (std::vector<std::wstring>{L"[LIBRARY][ERROR][0] ", L"TZelNicManager_Initialize", L"\n"}));
+  EXPECT_EQ(Parts(), (std::vector<std::wstring>{L"[LIBRARY][ERROR][0] ", L"TZelNicManager_Initialize", L"\n"}));
 }
 
 TEST_F(DebugLogTest, MessageIsNeverAFormat) {
   LogWrite(kLogLibraryFatal, L"100%s %d %n");
-  ASSERT_EQ(captured.size(), 3u);
-  EXPECT_EQ(captured[0], L"[LIBRARY][FATAL][0] ");
-  EXPECT_EQ(captured[1], L"100%s %d %n");
+  ASSERT_EQ(Parts().size(), 3u);
+  EXPECT_EQ(Parts()[0], L"[LIBRARY][FATAL][0] ");
+  EXPECT_EQ(Parts()[1], L"100%s %d %n");
 }
 
 TEST_F(DebugLogTest, LongMessageIsCutTo30719Characters) {
   std::wstring message(40000, L'a');
   for (size_t i = 0; i < message.size(); ++i) message[i] = static_cast<wchar_t>(L'a' + i % 26);
   LogWrite(kLogLibraryError, message);
-  ASSERT_EQ(captured.size(), 3u);
-  EXPECT_EQ(captured[1], message.substr(0, 30719));
-  captured.clear();
+  ASSERT_EQ(Parts().size(), 3u);
+  EXPECT_EQ(Parts()[1], message.substr(0, 30719));
+  Parts().clear();
   LogWrite(kLogLibraryError, message.substr(0, 30719));
-  EXPECT_EQ(captured[1].size(), 30719u);
-  EXPECT_EQ(captured[2], L"\n");
+  EXPECT_EQ(Parts()[1].size(), 30719u);
+  EXPECT_EQ(Parts()[2], L"\n");
 }
 
 TEST_F(DebugLogTest, ThreadsWriteCompleteRecords) {
@@ -82,7 +61,7 @@ TEST_F(DebugLogTest, ThreadsWriteCompleteRecords) {
   a.join();
   b.join();
   size_t firsts = 0, seconds = 0, headers = 0, feeds = 0;
-  for (const std::wstring& part : captured) {
+  for (const std::wstring& part : Parts()) {
     if (part == first) ++firsts;
     else if (part == second) ++seconds;
     else if (part == L"[LIBRARY][ERROR][0] " || part == L"[LIBRARY][FATAL][0] ") ++headers;

@@ -4,35 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "UtilityLibrary/tests/DebugLogCapture.h"
 #include "UtilityLibrary/Zel/ExportGuard.h"
 #include "UtilityLibrary/Zel/ScopedFree.h"
 
 using namespace Kestrel::Zel;
 using Kestrel::WinBase::Win32Exception;
 
-namespace {
-
-std::vector<std::wstring> records;
-void Capture(const wchar_t* text) { records.emplace_back(text); }
-
-class ExportGuardTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    records.clear();
-    previous_ = SetDebugOutput(&Capture);
-  }
-  void TearDown() override { SetDebugOutput(previous_); }
-
- private:
-  DebugOutput previous_ = nullptr;
-};
-
-}  // namespace
+using ExportGuardTest = Kestrel::Testing::DebugLogCapture;
 
 TEST_F(ExportGuardTest, ResultOfTheWorkPassesThrough) {
   EXPECT_EQ(GuardExport(L"step", [] { return ZEL_E_NOT_FOUND; }), ZEL_E_NOT_FOUND);
   EXPECT_EQ(GuardExport(L"step", [] { return ZEL_OK; }), ZEL_OK);
-  EXPECT_TRUE(records.empty());
+  EXPECT_TRUE(Parts().empty());
 }
 
 TEST_F(ExportGuardTest, ExceptionsBecomeCodes) {
@@ -66,9 +50,9 @@ TEST_F(ExportGuardTest, ExceptionsBecomeCodes) {
        defaults, ZEL_E_FAILED, stepLog},
   };
   for (const Case& c : cases) {
-    records.clear();
+    Parts().clear();
     EXPECT_EQ(c.run(c.codes), c.expected) << c.name;
-    EXPECT_EQ(records, c.log) << c.name;
+    EXPECT_EQ(Parts(), c.log) << c.name;
   }
 }
 
@@ -76,8 +60,8 @@ TEST_F(ExportGuardTest, FamilyMemoryText) {
   ExceptionCodes codes;
   codes.memoryText = L"Memory shortage.";
   GuardExport(nullptr, []() -> TZelResult { throw std::bad_alloc(); }, codes);
-  ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[1], L"Memory shortage.");
+  ASSERT_EQ(Parts().size(), 3u);
+  EXPECT_EQ(Parts()[1], L"Memory shortage.");
 }
 
 TEST_F(ExportGuardTest, ValueExportsAnswerTheFailureValue) {
@@ -86,7 +70,7 @@ TEST_F(ExportGuardTest, ValueExportsAnswerTheFailureValue) {
   int value = 3;
   EXPECT_EQ(GuardExportValue<int*>(nullptr, nullptr, [&]() -> int* { throw std::bad_alloc(); }), nullptr);
   EXPECT_EQ(GuardExportValue<int*>(nullptr, nullptr, [&] { return &value; }), &value);
-  EXPECT_EQ(records, (std::vector<std::wstring>{L"[LIBRARY][ERROR][0] ", L"Query", L"\n"}));
+  EXPECT_EQ(Parts(), (std::vector<std::wstring>{L"[LIBRARY][ERROR][0] ", L"Query", L"\n"}));
 }
 
 TEST(Win32Exception, CodeIsTheLastErrorUnlessGiven) {
