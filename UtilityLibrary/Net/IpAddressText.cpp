@@ -47,7 +47,8 @@ IpTextParse ParseIpv6(std::string text, TZelIpAddr& out) {
   int groups = 0;
   int allowed = kIpv6Groups;
   int gap = -1;
-  size_t i = 0;
+  // A leading "::" is one gap, not two empty groups.
+  size_t i = text.compare(0, 2, "::") == 0 ? 1 : 0;
   while (i < text.size() && groups < allowed) {
     if (text[i] == ':') {
       // An empty group: the gap of zeros is here (the last one wins).
