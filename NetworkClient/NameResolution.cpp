@@ -60,8 +60,13 @@ AddressList HostResolve(const Uri& uri, bool dhcpv6, const tstring& dnsServersPa
 
 std::vector<tstring> ResolveUri(const Uri& uri, bool dhcpv6, const tstring& dnsServersPath,
                                 const tstring& hostsPath) {
+  return ResolveUri(uri, dhcpv6, dnsServersPath, hostsPath, SystemLinks());
+}
+
+std::vector<tstring> ResolveUri(const Uri& uri, bool dhcpv6, const tstring& dnsServersPath,
+                                const tstring& hostsPath, ResolverLinks& links) {
   std::vector<tstring> uris;
-  for (const tstring& address : HostResolve(uri, dhcpv6, dnsServersPath, hostsPath))
+  for (const tstring& address : HostResolve(uri, dhcpv6, dnsServersPath, hostsPath, links))
     uris.push_back(ReplaceUriHost(uri.GetText(), address));
   return uris;
 }

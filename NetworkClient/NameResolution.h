@@ -32,6 +32,8 @@ AddressList HostResolve(const Uri& uri, bool dhcpv6, const tstring& dnsServersPa
 // HostResolve, then the URI text rebuilt with each address.
 std::vector<tstring> ResolveUri(const Uri& uri, bool dhcpv6, const tstring& dnsServersPath,
                                 const tstring& hostsPath);
+std::vector<tstring> ResolveUri(const Uri& uri, bool dhcpv6, const tstring& dnsServersPath,
+                                const tstring& hostsPath, ResolverLinks& links);
 
 // The system resolver (getaddrinfo) on the host of the URI.
 AddressList Resolve_GetAddrInfo(const Uri& uri);
