@@ -1,6 +1,8 @@
 // Runs while dnsmasq answers on 127.0.0.53 and [::1] and the scripted
 // responder (dns-responder.py) on 127.0.0.54, which answers by the first
 // label of the name (run-with-dns-peers.sh).
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>

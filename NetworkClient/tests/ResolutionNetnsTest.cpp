@@ -1,5 +1,7 @@
 // Runs inside the network namespace of run-in-netns.sh: DHCPv6 and DNS from
 // dnsmasq on the veth peer, dnsmasq on 127.0.0.53 as the system resolver.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
