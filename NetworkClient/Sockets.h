@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "NetworkClient/Handles.h"
+
 namespace Kestrel::Harbor::LibHarbor {
 
 // WSAStartup (2.2) for its lifetime; WSACleanup when it started.
@@ -22,34 +24,12 @@ class WinsockSession {
 };
 
 // Owns a socket; closesocket when it goes.
-class SocketHandle {
- public:
-  SocketHandle() = default;
-  explicit SocketHandle(SOCKET socket) : socket_(socket) {}
-  SocketHandle(const SocketHandle&) = delete;
-  SocketHandle& operator=(const SocketHandle&) = delete;
-  SocketHandle(SocketHandle&& other) noexcept : socket_(other.release()) {}
-  SocketHandle& operator=(SocketHandle&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  ~SocketHandle() { reset(); }
-
-  SOCKET get() const { return socket_; }
-  explicit operator bool() const { return socket_ != INVALID_SOCKET; }
-  SOCKET release() {
-    const SOCKET socket = socket_;
-    socket_ = INVALID_SOCKET;
-    return socket;
-  }
-  void reset(SOCKET socket = INVALID_SOCKET) {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-    socket_ = socket;
-  }
-
- private:
-  SOCKET socket_ = INVALID_SOCKET;
+struct SocketTraits {
+  using Value = SOCKET;
+  static Value Invalid() { return INVALID_SOCKET; }
+  static void Close(Value socket) { closesocket(socket); }
 };
+using SocketHandle = OwnedHandle<SocketTraits>;
 
 // Owns a getaddrinfo result chain; empty when the lookup failed.
 class AddressInfo {

@@ -44,24 +44,22 @@ TEST(DnsMessage, DecodeNameFollowsPointersAndEndsOnLoops) {
   EXPECT_EQ(std::optional<std::string>("www.example."), DnsMessage::DecodeName(message, at));
   EXPECT_EQ(27u, at);
 
-  const std::string selfLoop = std::string(12, '\0') + std::string("\xc0\x0c", 2);
-  at = 12;
-  EXPECT_FALSE(DnsMessage::DecodeName(selfLoop, at));
-  const std::string twoStepLoop = std::string(12, '\0') + std::string("\1a\xc0\x10\1b\xc0\x0c", 8);
-  at = 12;
-  EXPECT_FALSE(DnsMessage::DecodeName(twoStepLoop, at));
-  const std::string pastEnd = std::string(12, '\0') + std::string("\xc0\xff", 2);
-  at = 12;
-  EXPECT_FALSE(DnsMessage::DecodeName(pastEnd, at));
-  const std::string cutPointer = std::string(12, '\0') + std::string("\1a\xc0", 3);
-  at = 12;
-  EXPECT_FALSE(DnsMessage::DecodeName(cutPointer, at));
-  const std::string longLabel = std::string(12, '\0') + std::string("\x3fshort", 6);
-  at = 12;
-  EXPECT_FALSE(DnsMessage::DecodeName(longLabel, at));
-  const std::string noEnd = std::string(12, '\0') + std::string("\1a", 2);
-  at = 12;
-  EXPECT_FALSE(DnsMessage::DecodeName(noEnd, at));
+  const std::string header(12, '\0');
+  struct Case {
+    const char* what;
+    std::string name;
+  } broken[] = {
+      {"pointer to itself", std::string("\xc0\x0c", 2)},
+      {"two pointers in a loop", std::string("\1a\xc0\x10\1b\xc0\x0c", 8)},
+      {"pointer past the end", std::string("\xc0\xff", 2)},
+      {"pointer cut", std::string("\1a\xc0", 3)},
+      {"label past the end", std::string("\x3fshort", 6)},
+      {"no final zero", std::string("\1a", 2)},
+  };
+  for (const Case& c : broken) {
+    at = 12;
+    EXPECT_FALSE(DnsMessage::DecodeName(header + c.name, at)) << c.what;
+  }
 }
 
 namespace {
