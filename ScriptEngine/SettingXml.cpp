@@ -1,6 +1,5 @@
 #include "ScriptEngine/SettingXml.h"
 
-#include <limits>
 #include <vector>
 
 #include <boost/algorithm/string/split.hpp>
@@ -10,6 +9,7 @@
 #include "NetworkClient/FileUtility.h"
 #include "NetworkClient/Handles.h"
 #include "NetworkClient/PathUtility.h"
+#include "ScriptEngine/NumberText.h"
 #include "ScriptEngine/TextConversion.h"
 
 namespace Kestrel::Harbor::LibSettingXml {
@@ -25,16 +25,6 @@ std::vector<tstring> SplitKeepingEmpty(const tstring& text, TCHAR separator) {
   std::vector<tstring> parts;
   boost::algorithm::split(parts, text, [separator](TCHAR c) { return c == separator; });
   return parts;
-}
-
-// Decimal digits to an index; a number beyond 32 bits gives 0.
-int ParseIndex(const tstring& digits) {
-  long long value = 0;
-  for (TCHAR c : digits) {
-    value = value * 10 + (c - _T('0'));
-    if (value > std::numeric_limits<int32_t>::max()) return 0;
-  }
-  return static_cast<int>(value);
 }
 
 tstring NameOf(const TiXmlElement* element) { return FromDocument(element->Attribute("name")); }
@@ -77,6 +67,8 @@ void SettingXml::Load() {
   if (!ReadFile(file.get(), buffer.data(), length, &read, nullptr) || read != length)
     throw SettingXmlError(4, path);
 
+  // Parse adds to what the document holds: start from an empty one.
+  document.Clear();
   document.Parse(buffer.data(), nullptr, TIXML_DEFAULT_ENCODING);
   if (document.Error()) throw SettingXmlError(5, path);
 }
@@ -119,7 +111,7 @@ TiXmlElement* SettingXml::FindElement(const tstring& path) const {
     int index = 0;
     tmatch match;
     if (boost::regex_search(name, match, indexPattern)) {
-      index = ParseIndex(match.str(1));
+      index = ParseInt32(match.str(1)).value_or(0);  // beyond 32 bits: 0
       name = tstring(name.cbegin(), match[0].first);
     }
 

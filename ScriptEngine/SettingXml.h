@@ -2,18 +2,24 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 
 #include <tinyxml.h>
 
 #include "NetworkClient/Text.h"
+#include "ScriptEngine/ApplicationMutexes.h"
 #include "ScriptEngine/ProgramResult.h"
+#include "ScriptEngine/ScriptShell.h"
 #include "ScriptEngine/SettingXmlError.h"
+#include "ScriptEngine/SystemInfoSource.h"
 
 namespace Kestrel::Harbor::LibSettingXml {
 
 // Asked before Execute, MessageBox, ApplicationExit and ShowBrowser; true
 // lets the element run.
 using PreRunCallback = bool (*)(void* userData);
+
+class SettingXmlProgram;
 
 // The engine object of one program run: the settings file, its lookups,
 // the version variables and the result of the last program.
@@ -22,9 +28,10 @@ class SettingXml {
   static constexpr DWORD kMaxFileSize = 1048576;
   static constexpr size_t kMaxAttributeLength = 512;
 
-  SettingXml() = default;
+  SettingXml();
   SettingXml(const SettingXml&) = delete;
   SettingXml& operator=(const SettingXml&) = delete;
+  ~SettingXml();
 
   // Reads and parses the settings file. Throws codes 1 to 5 and 19.
   void Load();
@@ -42,6 +49,12 @@ class SettingXml {
   tstring GetSetAttribute(const tstring& path, const tstring& attributeName) const;
   tstring GetValue(const tstring& path) const;
   tstring GetValueOrEmpty(const tstring& path) const;
+
+  // Runs the program at the path (empty: the top Program's own elements)
+  // and returns its RunFlags. Throws 6, 7, 9 and what the elements throw.
+  unsigned RunProgram(const tstring& path);
+  // The BootCheck entries of the top Program. Throws 6 and 21.
+  ApplicationMutexes GetApplicationMutexes() const;
 
   tstring GetDownloadedFile() const;
   bool CallPreRunCallback() const;
@@ -65,11 +78,18 @@ class SettingXml {
   TiXmlDocument document;
   ProgramResult result;
   std::map<tstring, tstring> versionVariables;
+  std::shared_ptr<SettingXmlProgram> currentProgram;
   bool setClock = true;
   bool isSetIpv6 = true;
   bool isSetNtp = false;
   PreRunCallback preRunCallback = nullptr;
   void* preRunCallbackUserData = nullptr;
+
+  // Where message boxes, program starts and system values come from.
+  ScriptShell& Shell() const { return *shell; }
+  const SystemInfoSource& SystemInfo() const { return *systemInfo; }
+  ScriptShell* shell = &ScriptShell::System();
+  const SystemInfoSource* systemInfo = &SystemInfoSource::System();
 };
 
 // Folder of a CSIDL from shfolder.dll or shell32.dll; empty when neither has it.

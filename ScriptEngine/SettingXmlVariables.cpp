@@ -8,14 +8,13 @@
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/regex.hpp>
 
-#include "NetworkClient/DebugTrace.h"
 #include "NetworkClient/Handles.h"
 #include "ScriptEngine/SettingXml.h"
 #include "ScriptEngine/TextConversion.h"
+#include "ScriptEngine/XmlTrace.h"
 
 namespace Kestrel::Harbor::LibSettingXml {
 
-using namespace LibHarbor;
 
 namespace {
 
@@ -115,8 +114,8 @@ tstring SettingXml::ExtendTemp() {
   TCHAR buffer[MAX_PATH] = {};
   const DWORD length = GetTempPath(MAX_PATH, buffer);
   if (length == 0 || length >= MAX_PATH) {
-    DebugTrace(_T("[XML] Kestrel::Harbor::LibSettingXml::SettingXml::ExtendTemp : %s \"%luld\""),
-               FromWide(L"GetTempPath API失敗").c_str(), GetLastError());
+    XmlTrace(_T("SettingXml::ExtendTemp"), L"GetTempPath API失敗",
+             ToText(GetLastError()) + _T("ld"));
     return {};
   }
   return tstring(buffer, length);
@@ -125,8 +124,7 @@ tstring SettingXml::ExtendTemp() {
 tstring SettingXml::ExtendCsidl(const tstring& placeholder) {
   const auto found = CsidlNames().find(placeholder);
   if (found == CsidlNames().end()) {
-    DebugTrace(_T("[XML] Kestrel::Harbor::LibSettingXml::SettingXml::ExtendCsidl : %s \"%s\""),
-               FromWide(L"未対応のCSIDL指定").c_str(), placeholder.c_str());
+    XmlTrace(_T("SettingXml::ExtendCsidl"), L"未対応のCSIDL指定", placeholder);
     return {};
   }
   return GetSpecialFolderPath(found->second);

@@ -3,9 +3,11 @@
 #include "NetworkClient/PathUtility.h"
 #include "ScriptEngine/SettingXml.h"
 #include "ScriptEngine/TextConversion.h"
+#include "ScriptTestSupport.h"
 
 using namespace Kestrel::Harbor;
 using namespace Kestrel::Harbor::LibSettingXml;
+using Kestrel::Testing::ErrorCodeOf;
 
 namespace {
 
@@ -29,16 +31,6 @@ class Lookup : public ::testing::Test {
   }
   SettingXml xml;
 };
-
-int ErrorCodeOf(const std::function<void()>& action, std::wstring* message = nullptr) {
-  try {
-    action();
-  } catch (const SettingXmlError& error) {
-    if (message) *message = error.message;
-    return error.code;
-  }
-  return 0;
-}
 
 }  // namespace
 

@@ -1,0 +1,26 @@
+# Writes the i686 import library of Ambry.dll: the export names of the .def
+# file are plain, while stdcall callers refer to Name@N.
+#   cmake -DNM=.. -DDLLTOOL=.. -DDEF=.. -DARCHIVE=.. -DDLL=Ambry.dll -DOUTPUT=.. -DWORK=.. -P MakeImportLibrary.cmake
+execute_process(COMMAND "${NM}" -g --defined-only "${ARCHIVE}"
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${ARCHIVE}")
+endif()
+file(STRINGS "${DEF}" lines)
+set(decorated "EXPORTS\n")
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" name)
+  if(name STREQUAL "" OR name STREQUAL "EXPORTS")
+    continue()
+  endif()
+  if(symbols MATCHES " T _${name}(@[0-9]+)\n")
+    string(APPEND decorated "${name}${CMAKE_MATCH_1}\n")
+  else()
+    message(FATAL_ERROR "no stdcall symbol for export ${name}")
+  endif()
+endforeach()
+file(WRITE "${WORK}" "${decorated}")
+execute_process(COMMAND "${DLLTOOL}" -k -d "${WORK}" -D "${DLL}" -l "${OUTPUT}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "dlltool failed")
+endif()

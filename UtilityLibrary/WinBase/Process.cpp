@@ -1,0 +1,168 @@
+#include "UtilityLibrary/WinBase/Process.h"
+
+#include <string>
+#include <utility>
+
+#include "UtilityLibrary/WinBase/Platform.h"
+#include "UtilityLibrary/WinBase/StringUtility.h"
+#include "UtilityLibrary/WinBase/SystemFolder.h"
+#include "UtilityLibrary/Zel/DebugLog.h"
+
+namespace Kestrel::WinBase {
+namespace {
+
+struct SnapshotCloser {
+  HANDLE handle;
+  ~SnapshotCloser() { CloseHandle(handle); }
+};
+
+// Processes of the Windows 98 and Me shells that are not to be listed.
+bool IsHidden9xProcess(const PROCESSENTRY32W& entry) {
+  const std::wstring image = ToUpperAscii(entry.szExeFile);
+  return image.find(L"WNLSSUB.EXE") != std::wstring::npos || image.find(L"PSTORES.EXE") != std::wstring::npos;
+}
+
+bool Is9xShell() {
+  try {
+    const TZelPlatformCode code = GetPlatformCode();
+    return code >= kPlatformWin98 && code <= kPlatformWinMe;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TimeIsUp(DWORD timeoutMs, DWORD startTick) {
+  return timeoutMs != INFINITE && GetTickCount() - startTick > timeoutMs;
+}
+
+}  // namespace
+
+Process::Process() : handle_(INVALID_HANDLE_VALUE) {}
+
+Process::Process(uint32_t processId, uint32_t parentProcessId, const std::wstring& imageName)
+    : processId_(processId), parentProcessId_(parentProcessId) {
+  parameters_.program = imageName;
+  handle_ = OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId);
+  if (handle_ == nullptr) {
+    const std::wstring message =
+        L"Process::Process OpenProcess failed.(" + std::to_wstring(static_cast<int>(GetLastError())) + L")\n";
+    Zel::LogWrite(Zel::kLogLibraryError, message);
+  }
+}
+
+Process::Process(Process&& other) noexcept
+    : processId_(other.processId_),
+      parentProcessId_(other.parentProcessId_),
+      handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)),
+      threadId_(other.threadId_),
+      exitCode_(other.exitCode_),
+      started_(other.started_),
+      parameters_(std::move(other.parameters_)) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    CloseProcessHandle();
+    processId_ = other.processId_;
+    parentProcessId_ = other.parentProcessId_;
+    handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+    threadId_ = other.threadId_;
+    exitCode_ = other.exitCode_;
+    started_ = other.started_;
+    parameters_ = std::move(other.parameters_);
+  }
+  return *this;
+}
+
+Process::~Process() { CloseProcessHandle(); }
+
+void Process::CloseProcessHandle() {
+  if (IsOpen()) CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+}
+
+Process Process::Run(const LaunchParameters& parameters) {
+  Process process;
+  process.Start(parameters);
+  return process;
+}
+
+bool Process::Start(const LaunchParameters& parameters) {
+  parameters_ = parameters;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  if (parameters.hidden) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+  }
+  std::wstring commandLine = Trim(parameters.program + L" " + parameters.arguments);
+  const std::wstring application = SystemProgramFor(commandLine);
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(application.empty() ? nullptr : application.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+                      0, nullptr, parameters.workingFolder.empty() ? nullptr : parameters.workingFolder.c_str(),
+                      &startup, &info)) {
+    return false;
+  }
+  started_ = true;
+  CloseHandle(info.hThread);
+  CloseProcessHandle();
+  handle_ = info.hProcess;
+  processId_ = info.dwProcessId;
+  threadId_ = info.dwThreadId;
+  Wait(INFINITE, false);
+  return true;
+}
+
+bool Process::WaitForThis(DWORD timeoutMs) {
+  if (handle_ == nullptr) {
+    // A process that cannot be opened for waiting cannot be waited for again.
+    handle_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId_);
+    if (handle_ == nullptr) handle_ = INVALID_HANDLE_VALUE;
+  }
+  if (handle_ == INVALID_HANDLE_VALUE) return false;
+  if (WaitForSingleObject(handle_, timeoutMs) != WAIT_OBJECT_0) return false;
+  DWORD exitCode = 0;
+  if (GetExitCodeProcess(handle_, &exitCode)) exitCode_ = exitCode;
+  CloseProcessHandle();
+  return true;
+}
+
+bool Process::Wait(DWORD timeoutMs, bool withChildren) {
+  if (!withChildren) return WaitForThis(timeoutMs);
+  const DWORD startTick = GetTickCount();
+  for (;;) {
+    std::vector<Process> children = GetChildProcesses(processId_);
+    if (handle_ != INVALID_HANDLE_VALUE) WaitForThis(1000);
+    if (handle_ == INVALID_HANDLE_VALUE && children.empty()) return true;
+    for (Process& child : children) {
+      if (!child.Wait(timeoutMs, true) && child.IsOpen()) return false;
+      if (TimeIsUp(timeoutMs, startTick)) return false;
+    }
+    if (TimeIsUp(timeoutMs, startTick)) return false;
+  }
+}
+
+void EnumerateProcesses(uint32_t parentProcessId, const std::function<bool(const PROCESSENTRY32W&)>& visit) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  SnapshotCloser closer{snapshot};
+  const bool skip9xShell = Is9xShell();
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (parentProcessId != 0 && entry.th32ParentProcessID != parentProcessId) continue;
+    if (skip9xShell && IsHidden9xProcess(entry)) continue;
+    if (!visit(entry)) return;
+  }
+}
+
+std::vector<Process> GetChildProcesses(uint32_t processId) {
+  std::vector<Process> children;
+  if (processId == 0) return children;
+  EnumerateProcesses(processId, [&](const PROCESSENTRY32W& entry) {
+    children.emplace_back(entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile);
+    return true;
+  });
+  return children;
+}
+
+}  // namespace Kestrel::WinBase

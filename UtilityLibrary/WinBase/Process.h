@@ -1,0 +1,74 @@
+#pragma once
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Kestrel::WinBase {
+
+struct LaunchParameters {
+  std::wstring program;
+  std::wstring arguments;
+  std::wstring workingFolder;  // empty: the caller's current folder
+  bool hidden = false;
+};
+
+// A started or enumerated process and its wait.
+class Process {
+ public:
+  // A fresh record: nothing started, no handle.
+  Process();
+  // From a process entry: opens the process with full access; when that
+  // fails the handle stays null and the debug log says why.
+  Process(uint32_t processId, uint32_t parentProcessId, const std::wstring& imageName);
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process();
+
+  // Starts the program and waits for it to end.
+  static Process Run(const LaunchParameters& parameters);
+
+  // Starts the program (a program named without a folder is taken from the
+  // system folder) and waits for it without a time limit; false when it did
+  // not start.
+  bool Start(const LaunchParameters& parameters);
+
+  // Waits up to timeoutMs (INFINITE for no limit) for the process, and with
+  // withChildren for every process it started, to end.
+  bool Wait(DWORD timeoutMs, bool withChildren);
+
+  uint32_t ProcessId() const { return processId_; }
+  uint32_t ParentProcessId() const { return parentProcessId_; }
+  uint32_t ThreadId() const { return threadId_; }
+  uint32_t ExitCode() const { return exitCode_; }
+  bool IsStarted() const { return started_; }
+  // True while the process handle is open (before a completed wait).
+  bool IsOpen() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  const LaunchParameters& Parameters() const { return parameters_; }
+
+ private:
+  bool WaitForThis(DWORD timeoutMs);
+  void CloseProcessHandle();
+
+  uint32_t processId_ = 0;
+  uint32_t parentProcessId_ = 0;
+  HANDLE handle_ = nullptr;
+  uint32_t threadId_ = 0;
+  uint32_t exitCode_ = 0;
+  bool started_ = false;
+  LaunchParameters parameters_;
+};
+
+// Walks the system's process list: every entry whose parent is
+// parentProcessId, or all entries for 0, until visit returns false.
+void EnumerateProcesses(uint32_t parentProcessId, const std::function<bool(const PROCESSENTRY32W&)>& visit);
+
+// The processes whose parent is the given process.
+std::vector<Process> GetChildProcesses(uint32_t processId);
+
+}  // namespace Kestrel::WinBase
