@@ -13,6 +13,7 @@
 #include "NetworkClient/Sockets.h"
 #include "NetworkClient/Text.h"
 #include "NetworkClient/Tool/NetAddress.h"
+#include "UtilityLibrary/Ambry.h"
 
 namespace Kestrel::Harbor::LibHarbor {
 
@@ -45,10 +46,10 @@ class UserResolverHandler : public Kestrel::Harbor::LibHarbor::DnsResolverHandle
 
 namespace Kestrel::Harbor::LibHarbor {
 
-// Results of the step operations.
-constexpr int kStepDone = 0;
-constexpr int kStepInProgress = -12;
-constexpr int kStepFailed = -5;
+// Results of the step operations, in the utility library's result codes.
+constexpr int kStepDone = ZEL_OK;
+constexpr int kStepInProgress = ZEL_PENDING;
+constexpr int kStepFailed = ZEL_E_FAILED;
 
 // The first readable socket of the set (ascending handle order) within the
 // time-out; INVALID_SOCKET on time-out, error or an empty set.
