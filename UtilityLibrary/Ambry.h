@@ -34,4 +34,7 @@ typedef int32_t TZelResult;
 
 /* One header per family of exports. */
 #include "UtilityLibrary/Interface/ZelSetup.h"
+#include "UtilityLibrary/Interface/ZelHttp.h"
+#include "UtilityLibrary/Interface/ZelCertificate.h"
+#include "UtilityLibrary/Interface/ZelSsl.h"
 #include "UtilityLibrary/Interface/ZelPlatform.h"

@@ -1,0 +1,24 @@
+#include "UtilityLibrary/Zel/SystemStoreCertificates.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include "UtilityLibrary/SslSocket/CertificateCheck.h"
+
+namespace Kestrel::Zel {
+
+void AddSystemStoreCertificates(const wchar_t* storeName, X509_STORE* store) {
+  HCERTSTORE system = CertOpenSystemStoreW(0, storeName);
+  if (!system) return;
+  for (PCCERT_CONTEXT entry = CertEnumCertificatesInStore(system, nullptr); entry;
+       entry = CertEnumCertificatesInStore(system, entry)) {
+    const unsigned char* bytes = entry->pbCertEncoded;
+    X509* certificate = d2i_X509(nullptr, &bytes, static_cast<long>(entry->cbCertEncoded));
+    if (!certificate) continue;
+    if (SslSocket::IsValidNow(certificate)) X509_STORE_add_cert(store, certificate);
+    X509_free(certificate);
+  }
+  CertCloseStore(system, 0);
+}
+
+}  // namespace Kestrel::Zel

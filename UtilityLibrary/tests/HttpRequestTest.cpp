@@ -1,0 +1,26 @@
+// Content length as the progress reports announce it.
+#include <gtest/gtest.h>
+
+#include "UtilityLibrary/Zel/HttpRequest.h"
+
+namespace Kestrel::Zel {
+namespace {
+
+TEST(ContentLengthTest, FirstExactContentLengthLineOfTheTransferWins) {
+  struct Case {
+    const char* headers;
+    std::uint32_t length;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n", 12},
+      {"HTTP/1.1 200 OK\r\ncontent-length: 12\r\n\r\n", 0},
+      {"HTTP/1.1 200 Connection established\r\nContent-Length: 0\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n", 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 5x\r\n\r\n", 0},
+      {"HTTP/1.1 200 OK\r\nX-Note: a: b\r\nContent-Length: 7\r\n\r\n", 7},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 7: 8\r\nContent-Length: 9\r\n\r\n", 9},
+      {"HTTP/1.1 200 OK\r\n\r\n", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HttpRequest::ParseContentLength(c.headers), c.length) << c.headers;
+}
+
+}  // namespace
+}  // namespace Kestrel::Zel

@@ -1,0 +1,33 @@
+#pragma once
+// Fixture files and test servers of the HTTP and TLS tests.
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/TempFolder.h"
+
+namespace Kestrel::Testing {
+
+// A file of bin/fixtures/http-certs beside the test program.
+inline std::wstring CertificatePath(const std::wstring& name) {
+  wchar_t module[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  std::wstring folder(module);
+  folder.resize(folder.find_last_of(L"\\/") + 1);
+  return folder + L"fixtures\\http-certs\\" + name;
+}
+
+inline std::string CertificateBytes(const std::wstring& name) { return ReadBytes(CertificatePath(name)); }
+
+// Port of a test server started by run-with-https-server.sh (0 when absent).
+inline int ServerPort(const char* name) {
+  const char* value = std::getenv((std::string("KESTREL_TEST_PORT_") + name).c_str());
+  return value ? std::atoi(value) : 0;
+}
+
+inline std::wstring ServerUrl(const wchar_t* scheme, const char* server, const wchar_t* path) {
+  return std::wstring(scheme) + L"://127.0.0.1:" + std::to_wstring(ServerPort(server)) + path;
+}
+
+}  // namespace Kestrel::Testing
