@@ -38,3 +38,5 @@ typedef int32_t TZelResult;
 #include "UtilityLibrary/Interface/ZelCertificate.h"
 #include "UtilityLibrary/Interface/ZelSsl.h"
 #include "UtilityLibrary/Interface/ZelPlatform.h"
+#include "UtilityLibrary/Interface/ZelNetAddr.h"
+#include "UtilityLibrary/Interface/ZelTime.h"
