@@ -23,34 +23,46 @@ struct KernelHandleDeleter {
 };
 using KernelHandle = std::unique_ptr<void, KernelHandleDeleter>;
 
-// Owns a file handle that is INVALID_HANDLE_VALUE when invalid.
-class FileHandle {
+// Owns one handle value; Traits gives its type, its invalid value and how
+// it is closed.
+template <typename Traits>
+class OwnedHandle {
  public:
-  FileHandle() = default;
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  FileHandle(FileHandle&& other) noexcept : handle_(other.release()) {}
-  FileHandle& operator=(FileHandle&& other) noexcept {
+  using Value = typename Traits::Value;
+
+  OwnedHandle() = default;
+  explicit OwnedHandle(Value handle) : handle_(handle) {}
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.release()) {}
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
     reset(other.release());
     return *this;
   }
-  ~FileHandle() { reset(); }
+  ~OwnedHandle() { reset(); }
 
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE release() {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
+  Value get() const { return handle_; }
+  explicit operator bool() const { return handle_ != Traits::Invalid(); }
+  Value release() {
+    Value handle = handle_;
+    handle_ = Traits::Invalid();
     return handle;
   }
-  void reset(HANDLE handle = INVALID_HANDLE_VALUE) {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  void reset(Value handle = Traits::Invalid()) {
+    if (handle_ != Traits::Invalid()) Traits::Close(handle_);
     handle_ = handle;
   }
 
  private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  Value handle_ = Traits::Invalid();
 };
+
+// A file handle, INVALID_HANDLE_VALUE when invalid.
+struct FileHandleTraits {
+  using Value = HANDLE;
+  static Value Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Value handle) { CloseHandle(handle); }
+};
+using FileHandle = OwnedHandle<FileHandleTraits>;
 
 }  // namespace Kestrel::Harbor
