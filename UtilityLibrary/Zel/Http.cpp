@@ -1,3 +1,6 @@
+// Windows sockets must come before windows.h, which the other headers bring in.
+#include <winsock2.h>
+
 #include "UtilityLibrary/Zel/Http.h"
 
 #include <cstdio>
