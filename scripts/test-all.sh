@@ -19,4 +19,6 @@ cmake --build "$BUILD_ROOT/i686" -j "$JOBS"
 configure x86_64 -DKESTREL_I686_BUILD_DIR="$BUILD_ROOT/i686"
 cmake --build "$BUILD_ROOT/x86_64" -j "$JOBS"
 
+# The test prefix's wineserver and display end with the run.
+trap '"$REPO/tests/harness/wine-stop.sh" "$BUILD_ROOT/x86_64/wineprefix"' EXIT
 ctest --test-dir "$BUILD_ROOT/x86_64" -j "$JOBS" --output-on-failure --timeout 600
