@@ -40,3 +40,6 @@ typedef int32_t TZelResult;
 #include "UtilityLibrary/Interface/ZelPlatform.h"
 #include "UtilityLibrary/Interface/ZelNetAddr.h"
 #include "UtilityLibrary/Interface/ZelTime.h"
+#include "UtilityLibrary/Interface/ZelMd5.h"
+#include "UtilityLibrary/Interface/ZelBase64.h"
+#include "UtilityLibrary/Interface/ZelCabArchiver.h"

@@ -8,7 +8,7 @@ PACKAGES=(
   mingw-w64-tools binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth
   cmake ninja-build make perl python3 dpkg-dev file xz-utils bison
-  openssl osslsigncode dnsmasq-base chrony iproute2
+  openssl osslsigncode dnsmasq-base chrony iproute2 gcab
 )
 
 missing=()

@@ -1,0 +1,43 @@
+#include "UtilityLibrary/Archive/CabArchiver.h"
+
+#include "UtilityLibrary/WinBase/Process.h"
+
+namespace Kestrel::Archive {
+namespace {
+
+// One path as one quoted argument; none when it cannot be one.
+std::optional<std::wstring> QuotedPath(const std::wstring& path) {
+  if (path.find(L'"') != std::wstring::npos || (!path.empty() && (path[0] == L'/' || path[0] == L'-'))) {
+    return std::nullopt;
+  }
+  // Backslashes before the closing quote are doubled so that it stays one.
+  size_t trailing = 0;
+  while (trailing < path.size() && path[path.size() - 1 - trailing] == L'\\') ++trailing;
+  return L"\"" + path + std::wstring(trailing, L'\\') + L"\"";
+}
+
+}  // namespace
+
+TZelResult CabArchiver::Compress(const std::wstring&, const std::wstring&) { return ZEL_E_UNSUPPORTED; }
+
+std::optional<std::wstring> CabArchiver::ExtractArguments(const std::wstring& archive, const std::wstring& folder) {
+  const auto quotedFolder = QuotedPath(folder);
+  const auto quotedArchive = QuotedPath(archive);
+  if (!quotedFolder || !quotedArchive) return std::nullopt;
+  // /Y overwrite without asking, /E every file, /L into the folder.
+  return L"/Y /E /L " + *quotedFolder + L" " + *quotedArchive;
+}
+
+TZelResult CabArchiver::Decompress(const std::wstring& archive, const std::wstring& folder) {
+  const auto arguments = ExtractArguments(archive, folder);
+  if (!arguments) return ZEL_E_FAILED;
+  WinBase::LaunchParameters parameters;
+  parameters.program = L"extrac32";  // started by its full path in the system folder
+  parameters.arguments = *arguments;
+  parameters.hidden = true;
+  WinBase::Process tool;
+  if (!tool.Start(parameters)) return ZEL_E_FAILED;
+  return tool.IsOpen() || tool.ExitCode() != 0 ? ZEL_E_FAILED : ZEL_OK;
+}
+
+}  // namespace Kestrel::Archive
