@@ -40,3 +40,4 @@ typedef int32_t TZelResult;
 #include "UtilityLibrary/Interface/ZelPlatform.h"
 #include "UtilityLibrary/Interface/ZelNetAddr.h"
 #include "UtilityLibrary/Interface/ZelTime.h"
+#include "UtilityLibrary/Interface/ZelWin32.h"
