@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "UtilityLibrary/Ambry.h"
 #include "UtilityLibrary/tests/SignedFiles.h"
@@ -19,6 +21,28 @@ constexpr LONG kUntouched = 0x5A5A5A5A;
 
 TZelResult VerifySilently(const std::wstring& file, LONG* status) {
   return ZelWin32_VerifyAuthenticode(SignedFilePath(file).c_str(), FALSE, nullptr, FALSE, TRUE, status);
+}
+
+// The verification of a fresh process (see VerifyProbe.cpp): result, status.
+std::pair<TZelResult, LONG> VerifyInNewProcess(const std::wstring& file) {
+  const TempFolder folder;
+  const std::wstring out = folder / L"answer.txt";
+  std::wstring probe = SignedFilePath(L"");
+  probe.resize(probe.size() - std::wstring(L"fixtures\\authenticode\\").size());
+  std::wstring command = L"\"" + probe + L"AmbryVerifyProbe.exe\" \"" + SignedFilePath(file) + L"\" \"" + out + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return {1, 0};
+  }
+  WaitForSingleObject(process.hProcess, 60000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  int result = 1;
+  long status = 0;
+  if (std::sscanf(ReadBytes(out).c_str(), "%d %ld", &result, &status) != 2) return {1, 0};
+  return {result, static_cast<LONG>(status)};
 }
 
 bool InUserStore(const wchar_t* storeName, const std::string& der) {
@@ -67,12 +91,10 @@ TEST(VerifyAuthenticode, OnlyTheLowByteOfEachFlagCounts) {
 TEST(VerifyAuthenticode, ATrustedRootVerifies) {
   const TrustedRoot root(SigningRootBytes());
   ASSERT_TRUE(root.Added());
-  LONG status = kUntouched;
-  EXPECT_EQ(ZEL_OK, VerifySilently(L"signed.exe", &status));
-  EXPECT_EQ(0, status);
-  // Trust in the root does not cover a changed file.
-  EXPECT_EQ(ZEL_E_FAILED, VerifySilently(L"tampered.exe", &status));
-  EXPECT_EQ(kBadDigest, status);
+  EXPECT_EQ(std::make_pair(ZEL_OK, 0L), VerifyInNewProcess(L"signed.exe"));
+  // Trust in the root covers neither a changed nor an unsigned file.
+  EXPECT_EQ(std::make_pair(ZEL_E_FAILED, kBadDigest), VerifyInNewProcess(L"tampered.exe"));
+  EXPECT_EQ(std::make_pair(ZEL_E_FAILED, kNoSignature), VerifyInNewProcess(L"unsigned.exe"));
 }
 
 TEST(VerifyAuthenticode, MissingPathOrFile) {
@@ -125,15 +147,12 @@ TEST(InstallCertificate, TwiceIntoTheCaStore) {
 TEST(InstallCertificate, AnInstalledRootMakesTheSignatureTrusted) {
   const std::string der = SigningRootBytes();
   SetRootTrusted(der, false);
-  LONG status = kUntouched;
-  ASSERT_EQ(ZEL_E_FAILED, VerifySilently(L"signed.exe", &status));
-  ASSERT_EQ(kUntrustedRoot, status);
+  ASSERT_EQ(std::make_pair(ZEL_E_FAILED, kUntrustedRoot), VerifyInNewProcess(L"signed.exe"));
 
   ASSERT_EQ(ZEL_OK, ZelWin32_InstallCertificate(L"ROOT", der.data(), static_cast<unsigned>(der.size())));
-  EXPECT_EQ(ZEL_OK, VerifySilently(L"signed.exe", &status));
-  EXPECT_EQ(0, status);
+  EXPECT_TRUE(InUserStore(L"ROOT", der));
+  EXPECT_EQ(std::make_pair(ZEL_OK, 0L), VerifyInNewProcess(L"signed.exe"));
 
   ASSERT_TRUE(SetRootTrusted(der, false));
-  EXPECT_EQ(ZEL_E_FAILED, VerifySilently(L"signed.exe", &status));
-  EXPECT_EQ(kUntrustedRoot, status);
+  EXPECT_EQ(std::make_pair(ZEL_E_FAILED, kUntrustedRoot), VerifyInNewProcess(L"signed.exe"));
 }
