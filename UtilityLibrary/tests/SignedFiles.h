@@ -4,17 +4,11 @@
 
 #include <string>
 
-#include "tests/support/TempFolder.h"
+#include "UtilityLibrary/tests/TestFixtures.h"
 
 namespace Kestrel::Testing {
 
-inline std::wstring SignedFilePath(const std::wstring& name) {
-  wchar_t module[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, module, MAX_PATH);
-  std::wstring folder(module);
-  folder.resize(folder.find_last_of(L"\\/") + 1);
-  return folder + L"fixtures\\authenticode\\" + name;
-}
+inline std::wstring SignedFilePath(const std::wstring& name) { return FixturePath(L"authenticode", name); }
 
 // The CA that signed the code-signing certificate, DER.
 inline std::string SigningRootBytes() { return ReadBytes(SignedFilePath(L"ca.der")); }

@@ -27,9 +27,7 @@ TZelResult VerifySilently(const std::wstring& file, LONG* status) {
 std::pair<TZelResult, LONG> VerifyInNewProcess(const std::wstring& file) {
   const TempFolder folder;
   const std::wstring out = folder / L"answer.txt";
-  std::wstring probe = SignedFilePath(L"");
-  probe.resize(probe.size() - std::wstring(L"fixtures\\authenticode\\").size());
-  std::wstring command = L"\"" + probe + L"AmbryVerifyProbe.exe\" \"" + SignedFilePath(file) + L"\" \"" + out + L"\"";
+  std::wstring command = L"\"" + ModuleFolder() + L"AmbryVerifyProbe.exe\" \"" + SignedFilePath(file) + L"\" \"" + out + L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
