@@ -43,3 +43,4 @@ typedef int32_t TZelResult;
 #include "UtilityLibrary/Interface/ZelMd5.h"
 #include "UtilityLibrary/Interface/ZelBase64.h"
 #include "UtilityLibrary/Interface/ZelCabArchiver.h"
+#include "UtilityLibrary/Interface/ZelWin32.h"

@@ -9,14 +9,22 @@
 
 namespace Kestrel::Testing {
 
-// A file of bin/fixtures/http-certs beside the test program.
-inline std::wstring CertificatePath(const std::wstring& name) {
+// The test program's folder, with a trailing separator.
+inline std::wstring ModuleFolder() {
   wchar_t module[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, module, MAX_PATH);
   std::wstring folder(module);
   folder.resize(folder.find_last_of(L"\\/") + 1);
-  return folder + L"fixtures\\http-certs\\" + name;
+  return folder;
 }
+
+// A file of bin/fixtures/<folder> beside the test program.
+inline std::wstring FixturePath(const std::wstring& folder, const std::wstring& name) {
+  return ModuleFolder() + L"fixtures\\" + folder + L"\\" + name;
+}
+
+// A file of bin/fixtures/http-certs beside the test program.
+inline std::wstring CertificatePath(const std::wstring& name) { return FixturePath(L"http-certs", name); }
 
 inline std::string CertificateBytes(const std::wstring& name) { return ReadBytes(CertificatePath(name)); }
 

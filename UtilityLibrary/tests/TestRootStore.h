@@ -8,11 +8,12 @@
 
 namespace Kestrel::Testing {
 
-// Adds (trusted) or removes every copy of (not trusted) the DER certificate.
-inline bool SetRootTrusted(const std::string& der, bool trusted) {
+// Adds (trusted) or removes every copy of (not trusted) the DER certificate;
+// the store is the user's "Root" store unless named.
+inline bool SetRootTrusted(const std::string& der, bool trusted, const wchar_t* storeName = L"ROOT") {
   // The registry part of the user's "Root" store: deleting through the
   // system store collection does not reach it under Wine.
-  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"ROOT");
+  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, storeName);
   if (!store) return false;
   PCCERT_CONTEXT certificate = CertCreateCertificateContext(
       X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
