@@ -201,13 +201,23 @@ TEST_F(DownloadTest, OwnerProgressStopTriesNextAddressThenFails) {
   EXPECT_FALSE(download.IsAborted());
 }
 
+unsigned char ZEL_CALLBACK AllowUntrustedRoot(void* user) {
+  ++*static_cast<int*>(user);
+  return 1;
+}
+
 TEST_F(DownloadTest, HttpsWithSslRecordAndKeptHostName) {
+  // The test CA is not trusted: the SSL record's callback allows the retry.
+  int asked = 0;
   TZelHttpSslOption ssl = {};
-  ssl.verifyMode = ZEL_SSL_VERIFY_ACCEPT_UNTRUSTED_ROOT;
+  ssl.verifyMode = ZEL_SSL_VERIFY_ASK_CALLER;
+  ssl.verifyCallback = &AllowUntrustedRoot;
+  ssl.verifyUser = &asked;
   download.SetOptions(nullptr, nullptr, &ssl);
   const std::wstring port = Port("KESTREL_TEST_PORT_GOOD");
   ASSERT_TRUE(Get(L"https://www.kestrel.test:" + port + L"/host"));
   EXPECT_EQ("www.kestrel.test", ReadBytes(output).substr(0, 16));
+  EXPECT_GE(asked, 1);
   // The certificate does not name files.kestrel.test.
   EXPECT_FALSE(Get(L"https://files.kestrel.test:" + port + L"/host"));
 }
