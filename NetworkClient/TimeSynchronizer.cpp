@@ -17,7 +17,7 @@ bool Lookup(HMODULE module, const char* name, Function& function) {
 }  // namespace
 
 TimeSynchronizer::~TimeSynchronizer() {
-  if (handle_ && delete_) delete_(handle_);
+  if (handle_ && delete_) delete_(handle_.exchange(nullptr));
 }
 
 bool TimeSynchronizer::Bind(HMODULE module) {
@@ -45,34 +45,33 @@ bool TimeSynchronizer::Fetch(const wchar_t* server, SYSTEMTIME& time, HMODULE mo
   TZelNetAddr* address = nullptr;
   lastResult_ = netAddrNewCS_(&address, server);
   if (lastResult_ != ZEL_OK) return false;
-  lastResult_ = newAddr_(&handle_, address);
+  TZelTimeSynchronizer* handle = nullptr;
+  lastResult_ = newAddr_(&handle, address);
   // The synchroniser keeps its own copy of the address.
   TZelNetAddr_Delete(address);
-  if (lastResult_ != ZEL_OK) {
-    handle_ = nullptr;
-    return false;
-  }
+  if (lastResult_ != ZEL_OK) return false;
+  handle_ = handle;
   lastResult_ = ZEL_PENDING;
   while (!cancelled_) {
-    lastResult_ = progress_(handle_);
+    lastResult_ = progress_(handle);
     if (lastResult_ != ZEL_PENDING) break;
   }
   bool result = false;
   if (lastResult_ == ZEL_OK) {
     SYSTEMTIME received = {};
-    lastResult_ = getTime_(handle_, &received);
+    lastResult_ = getTime_(handle, &received);
     if (lastResult_ == ZEL_OK) {
       time = received;
       result = true;
     }
   }
-  delete_(handle_);
   handle_ = nullptr;
+  delete_(handle);
   return result;
 }
 
 void TimeSynchronizer::Cancel() {
-  DebugTrace(_T("TimeSynchronizer::Cancel >> %p"), static_cast<void*>(handle_));
+  DebugTrace(_T("TimeSynchronizer::Cancel >> %p"), static_cast<void*>(handle_.load()));
   cancelled_ = true;
 }
 

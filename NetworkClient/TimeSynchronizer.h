@@ -40,7 +40,8 @@ class TimeSynchronizer {
   Handle delete_ = nullptr;
   int32_t lastResult_ = ZEL_E_ILLEGAL_STATE;
   std::atomic<bool> cancelled_{false};
-  TZelTimeSynchronizer* handle_ = nullptr;
+  // Read by Cancel's trace on another thread.
+  std::atomic<TZelTimeSynchronizer*> handle_{nullptr};
 };
 
 namespace TimeUtility {
