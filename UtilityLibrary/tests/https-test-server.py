@@ -12,10 +12,16 @@ serves until killed. Paths:
   /host      the Host header the request carried
   /headers   every request header, as received
   /echo      (POST) the request body
+  /moved/301, /moved/302  redirect to /hello on the host the request named
+  /moved/mirror  302 to /host on mirror.kestrel.test, same port
+  /moved/loop    302 to itself
+  /moved/file    302 to a file: URI
+  /auth      401 unless the request carries Basic agent:secret
   /stats     (plain server) "name=count" lines: requests each server read
   /mode/NAME (plain server) the certificate (good, expired, othername) that
              the "switch" server presents from its next handshake on
 """
+import base64
 import http.server
 import os
 import socket
@@ -44,6 +50,31 @@ def handler_for(name):
             self.end_headers()
             self.wfile.write(body)
 
+        def redirect(self, status, location):
+            self.send_response(status)
+            self.send_header("Location", location)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+        def own_host(self):
+            host = (self.headers.get("Host") or "127.0.0.1").rsplit(":", 1)[0]
+            return "%s:%d" % (host, self.server.server_address[1])
+
+        def moved(self):
+            scheme = "https" if name != "http" and name != "http6" else "http"
+            port = self.server.server_address[1]
+            targets = {
+                "/moved/301": (301, "%s://%s/hello" % (scheme, self.own_host())),
+                "/moved/302": (302, "%s://%s/hello" % (scheme, self.own_host())),
+                "/moved/mirror": (302, "%s://mirror.kestrel.test:%d/host" % (scheme, port)),
+                "/moved/loop": (302, "%s://%s/moved/loop" % (scheme, self.own_host())),
+                "/moved/file": (302, "file:///C:/windows/win.ini"),
+            }
+            if self.path not in targets:
+                return False
+            self.redirect(*targets[self.path])
+            return True
+
         def count(self):
             with lock:
                 counts[name] = counts.get(name, 0) + 1
@@ -57,7 +88,18 @@ def handler_for(name):
                 switch_mode[0] = self.path[len("/mode/"):]
                 return self.reply(200, b"ok", "text/plain")
             self.count()
-            if self.path == "/hello":
+            if self.moved():
+                pass
+            elif self.path == "/auth":
+                expected = "Basic " + base64.b64encode(b"agent:secret").decode()
+                if self.headers.get("Authorization") == expected:
+                    self.reply(200, b"welcome", "text/plain")
+                else:
+                    self.send_response(401)
+                    self.send_header("WWW-Authenticate", 'Basic realm="kestrel"')
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+            elif self.path == "/hello":
                 self.reply(200, b"hello", "text/plain")
             elif self.path == "/nul.bin":
                 self.reply(200, NUL_BODY)

@@ -1,0 +1,104 @@
+#include "NetworkClient/TimeSynchronizer.h"
+
+#include <sys/timeb.h>
+#include <time.h>
+
+#include "NetworkClient/DebugTrace.h"
+
+namespace Kestrel::Harbor::LibHarbor {
+namespace {
+
+template <typename Function>
+bool Lookup(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  return function != nullptr;
+}
+
+}  // namespace
+
+TimeSynchronizer::~TimeSynchronizer() {
+  if (handle_ && delete_) delete_(handle_.exchange(nullptr));
+}
+
+bool TimeSynchronizer::Bind(HMODULE module) {
+  if (!module) {
+    netAddrNewCS_ = &TZelNetAddr_NewCS;
+    newAddr_ = &TZelTimeSynchronizer_NewAddr;
+    newName_ = &TZelTimeSynchronizer_NewName;
+    progress_ = &TZelTimeSynchronizer_Progress;
+    sync_ = &TZelTimeSynchronizer_Sync;
+    getTime_ = &TZelTimeSynchronizer_GetTime;
+    delete_ = &TZelTimeSynchronizer_Delete;
+    return true;
+  }
+  return Lookup(module, "TZelNetAddr_NewCS", netAddrNewCS_) &&
+         Lookup(module, "TZelTimeSynchronizer_NewAddr", newAddr_) &&
+         Lookup(module, "TZelTimeSynchronizer_NewName", newName_) &&
+         Lookup(module, "TZelTimeSynchronizer_Progress", progress_) &&
+         Lookup(module, "TZelTimeSynchronizer_Sync", sync_) &&
+         Lookup(module, "TZelTimeSynchronizer_GetTime", getTime_) &&
+         Lookup(module, "TZelTimeSynchronizer_Delete", delete_);
+}
+
+bool TimeSynchronizer::Fetch(const wchar_t* server, SYSTEMTIME& time, HMODULE module) {
+  if (cancelled_ || !Bind(module)) return false;
+  TZelNetAddr* address = nullptr;
+  lastResult_ = netAddrNewCS_(&address, server);
+  if (lastResult_ != ZEL_OK) return false;
+  TZelTimeSynchronizer* handle = nullptr;
+  lastResult_ = newAddr_(&handle, address);
+  // The synchroniser keeps its own copy of the address.
+  TZelNetAddr_Delete(address);
+  if (lastResult_ != ZEL_OK) return false;
+  handle_ = handle;
+  lastResult_ = ZEL_PENDING;
+  while (!cancelled_) {
+    lastResult_ = progress_(handle);
+    if (lastResult_ != ZEL_PENDING) break;
+  }
+  bool result = false;
+  if (lastResult_ == ZEL_OK) {
+    SYSTEMTIME received = {};
+    lastResult_ = getTime_(handle, &received);
+    if (lastResult_ == ZEL_OK) {
+      time = received;
+      result = true;
+    }
+  }
+  handle_ = nullptr;
+  delete_(handle);
+  return result;
+}
+
+void TimeSynchronizer::Cancel() {
+  DebugTrace(_T("TimeSynchronizer::Cancel >> %p"), static_cast<void*>(handle_.load()));
+  cancelled_ = true;
+}
+
+namespace TimeUtility {
+
+bool SetLocalClock(const SYSTEMTIME& time) {
+  SYSTEMTIME copy = time;
+  return ::SetLocalTime(&copy) != FALSE;
+}
+
+long double GetClockDifference(const SYSTEMTIME& localTime) {
+  tm civil = {};
+  civil.tm_year = localTime.wYear - 1900;
+  civil.tm_mon = localTime.wMonth - 1;
+  civil.tm_mday = localTime.wDay;
+  civil.tm_hour = localTime.wHour;
+  civil.tm_min = localTime.wMinute;
+  civil.tm_sec = localTime.wSecond;
+  civil.tm_isdst = 0;
+  const long double server =
+      static_cast<long double>(_mktime64(&civil)) * 1000.0L + static_cast<long double>(localTime.wMilliseconds);
+  __timeb64 now = {};
+  _ftime64_s(&now);
+  const long double current = static_cast<long double>(now.time) * 1000.0L + static_cast<long double>(now.millitm);
+  const long double difference = current - server;
+  return difference < 0 ? -difference : difference;
+}
+
+}  // namespace TimeUtility
+}  // namespace Kestrel::Harbor::LibHarbor
