@@ -18,12 +18,12 @@ std::string FromWide(UINT codePage, const std::wstring& text) {
   return result;
 }
 
-std::wstring ToWideFrom(UINT codePage, const std::string& text) {
+std::wstring ToWideFrom(UINT codePage, const std::string& text, DWORD flags = 0) {
   if (text.empty()) return {};
-  const int size = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int size = MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (size <= 0) return {};
   std::wstring result(static_cast<size_t>(size), L'\0');
-  if (MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), result.data(), size) != size)
+  if (MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), result.data(), size) != size)
     return {};
   return result;
 }
@@ -33,6 +33,7 @@ std::wstring ToWideFrom(UINT codePage, const std::string& text) {
 std::string ToAnsi(const std::wstring& text) { return FromWide(CP_ACP, text); }
 std::wstring ToWide(const std::string& text) { return ToWideFrom(CP_ACP, text); }
 std::wstring Utf8ToWide(const std::string& text) { return ToWideFrom(CP_UTF8, text); }
+std::wstring StrictUtf8ToWide(const std::string& text) { return ToWideFrom(CP_UTF8, text, MB_ERR_INVALID_CHARS); }
 std::string WideToUtf8(const std::wstring& text) { return FromWide(CP_UTF8, text); }
 
 tstring FormatV(const TCHAR* format, va_list args) {

@@ -14,6 +14,8 @@ std::wstring ToWide(const std::string& text);
 // UTF-8 to UTF-16 and back; empty when the conversion fails.
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
+// UTF-8 to UTF-16 refusing invalid bytes: empty when the text does not convert.
+std::wstring StrictUtf8ToWide(const std::string& text);
 
 // printf-style formatting with the C run time's own directives (%s takes a
 // TCHAR string). An invalid format gives empty text.

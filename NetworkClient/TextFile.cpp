@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "NetworkClient/StringUtility.h"
+
 namespace Kestrel::Harbor::LibHarbor::FileUtility {
 namespace {
 
@@ -13,12 +15,8 @@ std::wstring Utf8Bytes(const std::string& bytes) {
   // Text ends at the first zero byte.
   const std::string text = bytes.substr(0, bytes.find('\0'));
   if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0);
-  std::wstring result(size > 0 ? static_cast<size_t>(size) : 0, L'\0');
-  if (size <= 0 || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                       result.data(), size) != size)
-    throw std::runtime_error("文字コード変換エラー");
+  std::wstring result = StringUtility::StrictUtf8ToWide(text);
+  if (result.empty()) throw std::runtime_error("文字コード変換エラー");
   return result;
 }
 
