@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 /* size: the buffer's capacity in bytes on entry, the text's length on return.
    lineLength > 0 breaks the text into lines joined by "\n"; no line break

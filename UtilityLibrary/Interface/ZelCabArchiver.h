@@ -3,7 +3,7 @@
 
 typedef struct TZelCabArchiver TZelCabArchiver;
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 /* 0; -2 a null argument; -3 no memory. */
 ZEL_EXTERN_C TZelResult ZEL_API TZelCabArchiver_New(TZelCabArchiver** archiver);

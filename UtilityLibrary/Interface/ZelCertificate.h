@@ -3,7 +3,7 @@
 
 #include <stdio.h>
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 typedef struct TZelCertificate TZelCertificate;
 

@@ -1,7 +1,7 @@
 /* HTTP and HTTPS requests over libcurl, checked against the Windows certificate stores. */
 #pragma once
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 typedef unsigned char(ZEL_CALLBACK* TZelHttpProgressCallback)(unsigned contentLength, unsigned received, void* user);
 typedef void(ZEL_CALLBACK* TZelHttpTraceCallback)(const wchar_t* sentHeaders, const wchar_t* sentData, void* user);

@@ -12,7 +12,7 @@ typedef struct TZelIpAddr {
 
 typedef struct TZelNetAddr TZelNetAddr;
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 /* 0; -2 a null argument; -3 no memory; -5 a type neither 4 nor 6. */
 ZEL_EXTERN_C TZelResult ZEL_API TZelNetAddr_NewIP(TZelNetAddr** address, const TZelIpAddr* value);

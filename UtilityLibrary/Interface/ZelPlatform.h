@@ -1,7 +1,7 @@
 /* Platform and user information. */
 #pragma once
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 /* 0 Win32s, 1 Windows 95, 2 95 OSR 2, 3 98, 4 98 SE, 5 Me, 6 NT 3.x, 7 NT 4.0,
    8 NT 5.2, 9 2000, 10 XP, 11 Vista, 12 7, 13 not recognised. */

@@ -1,7 +1,7 @@
 /* Library set-up: Windows sockets for the exports that use them. */
 #pragma once
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 /* 1 when Windows sockets 2.2 started, else 0. */
 ZEL_EXTERN_C int32_t ZEL_API ZelInitialize(void);

@@ -1,7 +1,7 @@
 /* TLS context and connection handles with server-name indication. */
 #pragma once
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 typedef struct TZelSsl TZelSsl;
 struct ssl_st;

@@ -5,7 +5,7 @@
 
 typedef struct TZelTimeSynchronizer TZelTimeSynchronizer;
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 #include "UtilityLibrary/Interface/ZelNetAddr.h"
 
 /* For a server host name or address text; resolved on the first Progress. */

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 /* Checks the file's Authenticode signature with WinVerifyTrust. 0 when it is
    trusted; -5 with WinVerifyTrust's answer in *status (may be NULL) when it is
