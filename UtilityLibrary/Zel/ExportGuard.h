@@ -1,7 +1,7 @@
 #pragma once
 #include <new>
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
 #include "UtilityLibrary/Zel/DebugLog.h"
 #include "UtilityLibrary/Zel/LibraryState.h"

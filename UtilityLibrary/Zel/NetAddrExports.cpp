@@ -35,13 +35,13 @@ TZelResult NewFromValue(TZelNetAddr** address, const TZelIpAddr& value) {
     LogWrite(kLogLibraryError, L"Invalid IP address.");
     return ZEL_E_FAILED;
   }
-  ScopedFree record(std::calloc(1, sizeof(TZelNetAddr)));
-  if (!record.Get()) throw std::bad_alloc();
-  auto* handle = static_cast<TZelNetAddr*>(record.Get());
+  Zel::ScopedFree record(std::calloc(1, sizeof(TZelNetAddr)));
+  if (!record.get()) throw std::bad_alloc();
+  auto* handle = static_cast<TZelNetAddr*>(record.get());
   handle->text = new std::wstring();
   handle->value = value;
   handle->textStale = 1;
-  *address = static_cast<TZelNetAddr*>(record.Release());
+  *address = static_cast<TZelNetAddr*>(record.release());
   return ZEL_OK;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelPlatform.h"
 #include "UtilityLibrary/WinBase/OsVersion.h"
 #include "UtilityLibrary/WinBase/Platform.h"
 #include "UtilityLibrary/WinBase/UserInfo.h"
@@ -103,7 +103,7 @@ ZEL_EXTERN_C TZelResult ZEL_API TZelPlatformInfo_New(TZelPlatformInfo** out) {
       LogWrite(kLogLibraryError, L"Initialization failed.");
       return ZEL_E_FAILED;
     }
-    *out = static_cast<TZelPlatformInfo*>(guard.Release());
+    *out = static_cast<TZelPlatformInfo*>(guard.release());
     return ZEL_OK;
   }, PlatformCodes());
 }

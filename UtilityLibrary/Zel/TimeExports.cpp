@@ -37,9 +37,9 @@ Zel::ExceptionCodes TimeCodes() {
 }
 
 TZelResult NewSynchronizer(TZelTimeSynchronizer** out, const wchar_t* name, const TZelNetAddr* address) {
-  ScopedFree record(std::calloc(1, sizeof(TZelTimeSynchronizer)));
-  if (!record.Get()) throw std::bad_alloc();
-  auto* handle = static_cast<TZelTimeSynchronizer*>(record.Get());
+  Zel::ScopedFree record(std::calloc(1, sizeof(TZelTimeSynchronizer)));
+  if (!record.get()) throw std::bad_alloc();
+  auto* handle = static_cast<TZelTimeSynchronizer*>(record.get());
   if (name) {
     handle->serverName = _wcsdup(name);
     if (!handle->serverName) throw std::bad_alloc();
@@ -51,7 +51,7 @@ TZelResult NewSynchronizer(TZelTimeSynchronizer** out, const wchar_t* name, cons
     }
     handle->madeByAddress = 1;
   }
-  *out = static_cast<TZelTimeSynchronizer*>(record.Release());
+  *out = static_cast<TZelTimeSynchronizer*>(record.release());
   return ZEL_OK;
 }
 
