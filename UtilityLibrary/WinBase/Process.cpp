@@ -6,7 +6,7 @@
 #include "UtilityLibrary/WinBase/Platform.h"
 #include "UtilityLibrary/WinBase/StringUtility.h"
 #include "UtilityLibrary/WinBase/SystemFolder.h"
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 
 namespace Kestrel::WinBase {
 namespace {
@@ -42,7 +42,7 @@ Process::Process(uint32_t processId, uint32_t parentProcessId, const std::wstrin
     reopenForWait_ = true;
     const std::wstring message =
         L"Process::Process OpenProcess failed.(" + std::to_wstring(static_cast<int>(GetLastError())) + L")\n";
-    Zel::LogWrite(Zel::kLogLibraryError, message);
+    LogWrite(kLogLibraryError, message);
   }
 }
 

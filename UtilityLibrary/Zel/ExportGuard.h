@@ -3,7 +3,7 @@
 
 #include "UtilityLibrary/Interface/ZelBase.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 #include "UtilityLibrary/Zel/LibraryState.h"
 #include "UtilityLibrary/Zel/ResultError.h"
 
@@ -27,7 +27,7 @@ inline ExceptionCodes AllExceptionsFail() {
 
 namespace Detail {
 inline void LogFailedStep(const wchar_t* step) {
-  if (step != nullptr) LogWrite(kLogLibraryError, step);
+  if (step != nullptr) WinBase::LogWrite(WinBase::kLogLibraryError, step);
 }
 }  // namespace Detail
 
@@ -42,7 +42,7 @@ TZelResult GuardExport(const wchar_t* step, Work&& work, const ExceptionCodes& c
     Detail::LogFailedStep(step);
     return error.Code();
   } catch (const std::bad_alloc&) {
-    LogWrite(kLogLibraryFatal, codes.memoryText);
+    WinBase::LogWrite(WinBase::kLogLibraryFatal, codes.memoryText);
     return codes.outOfMemory;
   } catch (const WinBase::Win32Exception&) {
     Detail::LogFailedStep(step);

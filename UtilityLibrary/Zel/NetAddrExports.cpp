@@ -7,7 +7,7 @@
 #include "UtilityLibrary/Interface/ZelNetAddr.h"
 #include "UtilityLibrary/Net/IpAddressText.h"
 #include "UtilityLibrary/WinBase/StringUtility.h"
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 #include "UtilityLibrary/Zel/ExportGuard.h"
 #include "UtilityLibrary/Zel/ScopedFree.h"
 
@@ -21,8 +21,8 @@ struct TZelNetAddr {
 namespace {
 
 using namespace Kestrel;
-using Zel::kLogLibraryError;
-using Zel::LogWrite;
+using WinBase::kLogLibraryError;
+using WinBase::LogWrite;
 
 Zel::ExceptionCodes NetAddrCodes() {
   Zel::ExceptionCodes codes;

@@ -11,6 +11,9 @@
 #include "UtilityLibrary/Zel/ExportGuard.h"
 #include "UtilityLibrary/Zel/ScopedFree.h"
 
+using Kestrel::WinBase::kLogLibraryError;
+using Kestrel::WinBase::kLogLibraryFatal;
+using Kestrel::WinBase::LogWrite;
 using Kestrel::WinBase::OsVersion;
 using namespace Kestrel::Zel;
 

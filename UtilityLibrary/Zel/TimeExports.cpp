@@ -9,7 +9,7 @@
 #include "UtilityLibrary/Net/LocalClock.h"
 #include "UtilityLibrary/Net/NtpNameResolver.h"
 #include "UtilityLibrary/Net/NtpRequest.h"
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 #include "UtilityLibrary/Zel/ExportGuard.h"
 #include "UtilityLibrary/Zel/ScopedFree.h"
 
@@ -27,8 +27,8 @@ struct TZelTimeSynchronizer {
 namespace {
 
 using namespace Kestrel;
-using Zel::kLogLibraryError;
-using Zel::LogWrite;
+using WinBase::kLogLibraryError;
+using WinBase::LogWrite;
 
 Zel::ExceptionCodes TimeCodes() {
   Zel::ExceptionCodes codes;
