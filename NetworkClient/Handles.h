@@ -53,6 +53,11 @@ class OwnedHandle {
     if (handle_ != Traits::Invalid()) Traits::Close(handle_);
     handle_ = handle;
   }
+  // For calls that return the handle through a pointer; closes any held one.
+  Value* out() {
+    reset();
+    return &handle_;
+  }
 
  private:
   Value handle_ = Traits::Invalid();
