@@ -18,6 +18,14 @@ struct ExceptionCodes {
   const wchar_t* memoryText = L"memory shortage";
 };
 
+// The default codes with the export family's own text for the FATAL record
+// of a memory shortage.
+inline ExceptionCodes CodesWithMemoryText(const wchar_t* memoryText) {
+  ExceptionCodes codes;
+  codes.memoryText = memoryText;
+  return codes;
+}
+
 // The codes of the exports that turn every exception into -5.
 inline ExceptionCodes AllExceptionsFail() {
   ExceptionCodes codes;

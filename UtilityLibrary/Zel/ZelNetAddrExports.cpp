@@ -24,11 +24,7 @@ using namespace Kestrel;
 using WinBase::kLogLibraryError;
 using WinBase::LogWrite;
 
-Zel::ExceptionCodes NetAddrCodes() {
-  Zel::ExceptionCodes codes;
-  codes.memoryText = L"memory shortage.";
-  return codes;
-}
+Zel::ExceptionCodes NetAddrCodes() { return Zel::CodesWithMemoryText(L"memory shortage."); }
 
 TZelResult NewFromValue(TZelNetAddr** address, const TZelIpAddr& value) {
   if (!Net::IsKnownIpType(value.type)) {

@@ -30,11 +30,7 @@ namespace {
 
 const wchar_t kMemoryText[] = L"Memory shortage.";
 
-ExceptionCodes PlatformCodes() {
-  ExceptionCodes codes;
-  codes.memoryText = kMemoryText;
-  return codes;
-}
+ExceptionCodes PlatformCodes() { return CodesWithMemoryText(kMemoryText); }
 
 void CopyVersion(const OsVersion& from, TZelPlatformVersion& to) {
   to.major = static_cast<int32_t>(from.major);

@@ -30,11 +30,7 @@ using namespace Kestrel;
 using WinBase::kLogLibraryError;
 using WinBase::LogWrite;
 
-Zel::ExceptionCodes TimeCodes() {
-  Zel::ExceptionCodes codes;
-  codes.memoryText = L"Memory shortage.";
-  return codes;
-}
+Zel::ExceptionCodes TimeCodes() { return Zel::CodesWithMemoryText(L"Memory shortage."); }
 
 TZelResult NewSynchronizer(TZelTimeSynchronizer** out, const wchar_t* name, const TZelNetAddr* address) {
   Zel::ScopedFree record(std::calloc(1, sizeof(TZelTimeSynchronizer)));
