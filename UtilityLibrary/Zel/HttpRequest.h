@@ -87,6 +87,16 @@ class HttpRequest {
     void operator()(curl_httppost* form) const;
   };
 
+  using HeaderList = std::unique_ptr<curl_slist, CurlCleanup>;
+  using Form = std::unique_ptr<curl_httppost, CurlCleanup>;
+
+  // Every option but the body; the header list must outlive the transfer.
+  HeaderList SetTransferOptions(CURL* easy, const std::string& url);
+  // The body: the multipart form, the body text, or an empty POST.
+  Form SetBody(CURL* easy, bool isPost);
+  // One try; on a failed peer check one more after a root refresh, then a
+  // last one without the root check when the caller accepts unknown roots.
+  CURLcode PerformWithRetries(CURL* easy, const std::string& url);
   CURLcode PerformOnce(CURL* easy);
   curl_httppost* SetMultipartForm() const;
 
