@@ -2,10 +2,10 @@
 #pragma once
 
 #include "UtilityLibrary/Interface/ZelBase.h"
+#include "UtilityLibrary/Interface/ZelCertificate.h"
 
 typedef struct TZelSsl TZelSsl;
 struct ssl_st;
-struct TZelCertificate;
 
 /* OpenSSL's server-name callback form; arg is the handle's SNI part. */
 typedef int(ZEL_CALLBACK* TZelSslServerNameCallback)(struct ssl_st* ssl, int* alert, void* arg);
