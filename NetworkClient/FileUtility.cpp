@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "NetworkClient/Handles.h"
 #include "NetworkClient/PathUtility.h"
 #include "NetworkClient/StringUtility.h"
 
@@ -12,10 +13,8 @@ namespace Kestrel::Harbor::LibHarbor::FileUtility {
 
 bool FileExists(const tstring& path) {
   WIN32_FIND_DATA data{};
-  HANDLE search = FindFirstFile(path.c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return true;
+  const FindHandle search(FindFirstFile(path.c_str(), &data));
+  return static_cast<bool>(search);
 }
 
 bool CopyFileTo(const tstring& source, const tstring& target) {

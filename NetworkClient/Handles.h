@@ -24,7 +24,8 @@ struct KernelHandleDeleter {
 using KernelHandle = std::unique_ptr<void, KernelHandleDeleter>;
 
 // Owns one handle value; Traits gives its type, its invalid value and how
-// it is closed.
+// it is closed. The utility library has a twin of this template: the two
+// libraries ship separately and share no code.
 template <typename Traits>
 class OwnedHandle {
  public:
@@ -52,6 +53,11 @@ class OwnedHandle {
     if (handle_ != Traits::Invalid()) Traits::Close(handle_);
     handle_ = handle;
   }
+  // For calls that return the handle through a pointer; closes any held one.
+  Value* out() {
+    reset();
+    return &handle_;
+  }
 
  private:
   Value handle_ = Traits::Invalid();
@@ -64,5 +70,28 @@ struct FileHandleTraits {
   static void Close(Value handle) { CloseHandle(handle); }
 };
 using FileHandle = OwnedHandle<FileHandleTraits>;
+
+// A FindFirstFile search, closed with FindClose.
+struct FindHandleTraits {
+  using Value = HANDLE;
+  static Value Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Value search) { FindClose(search); }
+};
+using FindHandle = OwnedHandle<FindHandleTraits>;
+
+struct RegistryKeyTraits {
+  using Value = HKEY;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value key) { RegCloseKey(key); }
+};
+using RegistryKey = OwnedHandle<RegistryKeyTraits>;
+
+// Memory the system handed out with LocalAlloc.
+struct LocalMemoryTraits {
+  using Value = HLOCAL;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value memory) { LocalFree(memory); }
+};
+using LocalMemory = OwnedHandle<LocalMemoryTraits>;
 
 }  // namespace Kestrel::Harbor

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <stdlib.h>
 
+#include "NetworkClient/Handles.h"
 #include "NetworkClient/StringUtility.h"
 
 namespace Kestrel::Harbor::LibHarbor::ProcessUtility {
@@ -20,7 +21,8 @@ std::vector<tstring> GetCommandLineArguments() {
   }
   // A program whose C run time parsed no arguments of this width.
   int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  LPWSTR* const wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  const LocalMemory owner(wide);
   if (!wide) return arguments;
   for (int i = 1; i < count; ++i) {
 #ifdef UNICODE
@@ -29,7 +31,6 @@ std::vector<tstring> GetCommandLineArguments() {
     arguments.emplace_back(StringUtility::ToAnsi(wide[i]));
 #endif
   }
-  LocalFree(wide);
   return arguments;
 }
 

@@ -224,12 +224,11 @@ tstring SettingXmlProgram::ReadRegistry(const tstring& keyText) {
   const tstring keyPath = last > first ? keyText.substr(first + 1, last - first - 1) : tstring();
   const tstring valueName = keyText.substr(last + 1);
 
-  HKEY opened = nullptr;
-  if (RegOpenKeyEx(root->second, keyPath.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return {};
+  RegistryKey opened;
+  if (RegOpenKeyEx(root->second, keyPath.c_str(), 0, KEY_READ, opened.out()) != ERROR_SUCCESS) return {};
   std::vector<BYTE> buffer(kRegistryBufferBytes);
   DWORD size = kRegistryBufferBytes;
-  const LONG status = RegQueryValueEx(opened, valueName.c_str(), nullptr, nullptr, buffer.data(), &size);
-  RegCloseKey(opened);
+  const LONG status = RegQueryValueEx(opened.get(), valueName.c_str(), nullptr, nullptr, buffer.data(), &size);
   if (status != ERROR_SUCCESS) return {};
 
   // Only the bytes the call gave count: the value need not be text nor

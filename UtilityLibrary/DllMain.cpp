@@ -7,6 +7,6 @@
 // reclaims everything and other threads are already gone. (Once OpenSSL is
 // set up it pins the module, so in practice that is at process exit.)
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) CurlInitializer::Instance().Cleanup();
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) Kestrel::Zel::CurlInitializer::Instance().Cleanup();
   return TRUE;
 }

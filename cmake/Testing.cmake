@@ -4,34 +4,45 @@ set(KESTREL_WINE_RUN "${CMAKE_SOURCE_DIR}/tests/harness/wine-run.sh")
 set(KESTREL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Private Wine prefix of the tests")
 set(KESTREL_I686_BUILD_DIR "" CACHE PATH "The i686 build tree, for checks of the deliverables")
 
-# kestrel_add_test(NAME SOURCES a.cpp... LIBS x... [ARGS a...] [NO_MAIN] [TIMEOUT s])
+# The peer scripts that tests of several libraries share.
+set(KESTREL_HARNESS_DIR "${CMAKE_SOURCE_DIR}/tests/harness")
+
+# kestrel_add_test(NAME SOURCES a.cpp... LIBS x... [ARGS a...] [NO_MAIN] [TIMEOUT s]
+#                  [WRAPPER script args...] [LOCK resource...])
+# WRAPPER runs around the harness: `script args... wine-run.sh program ARGS...`
+# (a peer server for the run, a namespace); LOCK names the RESOURCE_LOCKs of
+# fixed ports or shared state that no other test may hold meanwhile.
 function(kestrel_add_test name)
-  cmake_parse_arguments(T "NO_MAIN" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN" "TIMEOUT" "SOURCES;LIBS;ARGS;WRAPPER;LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_NO_MAIN)
     target_link_libraries(${name} PRIVATE Dep::GTest ${T_LIBS})
   else()
     target_link_libraries(${name} PRIVATE Dep::GTestMain ${T_LIBS})
   endif()
-  kestrel_add_wine_test(${name} COMMAND $<TARGET_FILE:${name}> ${T_ARGS})
+  kestrel_add_wine_test(${name} COMMAND $<TARGET_FILE:${name}> ${T_ARGS} WRAPPER ${T_WRAPPER} LOCK ${T_LOCK})
   if(T_TIMEOUT AND TEST ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   endif()
 endfunction()
 
-# kestrel_add_wine_test(NAME COMMAND exe args... [ENVIRONMENT v=x...] [PASS_REGULAR_EXPRESSION re])
+# kestrel_add_wine_test(NAME COMMAND exe args... [ENVIRONMENT v=x...] [PASS_REGULAR_EXPRESSION re]
+#                       [WRAPPER script args...] [LOCK resource...])
 # Registers a Windows program as a test run by the harness; only the x86_64
 # build can run under wine64 here.
 function(kestrel_add_wine_test name)
-  cmake_parse_arguments(T "" "PASS_REGULAR_EXPRESSION" "COMMAND;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "PASS_REGULAR_EXPRESSION" "COMMAND;ENVIRONMENT;WRAPPER;LOCK" ${ARGN})
   if(NOT KESTREL_TARGET_ARCH STREQUAL "x86_64")
     return()
   endif()
-  add_test(NAME ${name} COMMAND "${KESTREL_WINE_RUN}" ${T_COMMAND}
+  add_test(NAME ${name} COMMAND ${T_WRAPPER} "${KESTREL_WINE_RUN}" ${T_COMMAND}
            WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 300
     ENVIRONMENT "KESTREL_WINEPREFIX=${KESTREL_WINEPREFIX};GTEST_COLOR=no;${T_ENVIRONMENT}")
+  if(T_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
+  endif()
   if(T_PASS_REGULAR_EXPRESSION)
     set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${T_PASS_REGULAR_EXPRESSION}")
   endif()

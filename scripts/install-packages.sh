@@ -39,9 +39,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ ! -e "$policy" ]; then
     printf '#!/bin/sh\nexit 101\n' > "$policy"; chmod +x "$policy"; created_policy=1
   fi
+  # A chronyd that the package starts writes the system pidfile. One already
+  # running (the developer's own) is named there before the install and stays;
+  # the tests' instances use pidfiles of their own.
+  chrony_pidfile=/run/chrony/chronyd.pid
+  chronyd_before=$(cat "$chrony_pidfile" 2>/dev/null || true)
   apt-get install -y -q --no-install-recommends "${missing[@]}"
   [ $created_policy = 1 ] && rm -f "$policy"
-  # A chronyd started anyway would hold port 123 and steer the clock.
-  pkill -x chronyd 2>/dev/null || true
+  # Should the install have started chronyd all the same, stop that one only:
+  # it would hold port 123 and steer the clock.
+  chronyd_after=$(cat "$chrony_pidfile" 2>/dev/null || true)
+  if [ -n "$chronyd_after" ] && [ "$chronyd_after" != "$chronyd_before" ] &&
+     [ "$(ps -o comm= -p "$chronyd_after" 2>/dev/null)" = chronyd ]; then
+    kill "$chronyd_after" || true
+  fi
 fi
 exit 0

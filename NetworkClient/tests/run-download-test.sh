@@ -13,4 +13,4 @@ printf '127.0.0.1 localhost\n127.0.0.1 files.kestrel.test\n127.0.0.1 www.kestrel
 printf 'nameserver 127.0.0.9\noptions attempts:1 timeout:1\n' >"$state/resolv.conf"
 unshare -m /bin/sh -c 'mount --make-rprivate / && mount --bind "$1/hosts" /etc/hosts &&
   mount --bind "$1/resolv.conf" /etc/resolv.conf && shift && exec "$@"' sh "$state" \
-  "$here/../../UtilityLibrary/tests/run-with-https-server.sh" "$certdir" "$@"
+  "$here/../../tests/harness/run-with-https-server.sh" "$certdir" "$@"

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 namespace Kestrel::Archive {
 

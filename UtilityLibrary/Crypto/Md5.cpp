@@ -6,8 +6,9 @@
 #include <cryptopp/md5.h>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
+
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
 
 namespace Kestrel::Crypto {
 
@@ -28,7 +29,7 @@ bool Md5Mem::Make() {
 
 bool Md5File::Make() {
   if (path_.empty()) return false;
-  const std::unique_ptr<FILE, int (*)(FILE*)> file(_wfopen(path_.c_str(), L"rb"), &std::fclose);
+  const WinBase::CFile file(_wfopen(path_.c_str(), L"rb"));
   if (!file) return false;
   std::vector<uint8_t> content;
   uint8_t chunk[1024];

@@ -1,8 +1,6 @@
 /* Base64 text (narrow characters, "=" padding) to and from bytes. */
 #pragma once
 
-#include <stdint.h>
-
 #include "UtilityLibrary/Interface/ZelBase.h"
 
 /* size: the buffer's capacity in bytes on entry, the text's length on return.

@@ -1,9 +1,9 @@
 /* Cabinet files unpacked into a folder by the system's extraction tool. */
 #pragma once
 
-typedef struct TZelCabArchiver TZelCabArchiver;
-
 #include "UtilityLibrary/Interface/ZelBase.h"
+
+typedef struct TZelCabArchiver TZelCabArchiver;
 
 /* 0; -2 a null argument; -3 no memory. */
 ZEL_EXTERN_C TZelResult ZEL_API TZelCabArchiver_New(TZelCabArchiver** archiver);

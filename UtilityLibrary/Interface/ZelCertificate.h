@@ -1,9 +1,9 @@
 /* X.509 certificates and PKCS#12 bundles. */
 #pragma once
 
-#include <stdio.h>
-
 #include "UtilityLibrary/Interface/ZelBase.h"
+
+#include <stdio.h>
 
 typedef struct TZelCertificate TZelCertificate;
 

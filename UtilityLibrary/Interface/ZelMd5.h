@@ -1,13 +1,11 @@
 /* MD5 digests of a memory block or a file, as upper-case hexadecimal text. */
 #pragma once
 
-#include <stdint.h>
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 typedef struct TZelMd5 TZelMd5;
 typedef TZelMd5 TZelMd5Mem;
 typedef TZelMd5 TZelMd5File;
-
-#include "UtilityLibrary/Interface/ZelBase.h"
 
 /* Digests the caller's bytes, which must stay unchanged until Make; -2 for a
    null argument or a size of 0; -3 no memory. */

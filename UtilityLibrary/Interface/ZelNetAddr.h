@@ -1,7 +1,7 @@
 /* Network addresses: one IPv4 or IPv6 address, parsed from and formatted as text. */
 #pragma once
 
-#include <stdint.h>
+#include "UtilityLibrary/Interface/ZelBase.h"
 
 /* One address value: type 4 or 6, then the address bytes in network order
    (IPv4 uses the first 4). */
@@ -11,8 +11,6 @@ typedef struct TZelIpAddr {
 } TZelIpAddr;
 
 typedef struct TZelNetAddr TZelNetAddr;
-
-#include "UtilityLibrary/Interface/ZelBase.h"
 
 /* 0; -2 a null argument; -3 no memory; -5 a type neither 4 nor 6. */
 ZEL_EXTERN_C TZelResult ZEL_API TZelNetAddr_NewIP(TZelNetAddr** address, const TZelIpAddr* value);

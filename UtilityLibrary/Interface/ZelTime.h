@@ -1,12 +1,12 @@
 /* Time: one SNTP exchange with one server, driven by repeated Progress calls. */
 #pragma once
 
+#include "UtilityLibrary/Interface/ZelBase.h"
+#include "UtilityLibrary/Interface/ZelNetAddr.h"
+
 #include <windows.h>
 
 typedef struct TZelTimeSynchronizer TZelTimeSynchronizer;
-
-#include "UtilityLibrary/Interface/ZelBase.h"
-#include "UtilityLibrary/Interface/ZelNetAddr.h"
 
 /* For a server host name or address text; resolved on the first Progress. */
 ZEL_EXTERN_C TZelResult ZEL_API TZelTimeSynchronizer_NewName(TZelTimeSynchronizer** synchronizer, const wchar_t* server);

@@ -1,9 +1,9 @@
 /* Authenticode verification and certificate install. */
 #pragma once
 
-#include <windows.h>
-
 #include "UtilityLibrary/Interface/ZelBase.h"
+
+#include <windows.h>
 
 /* Checks the file's Authenticode signature with WinVerifyTrust. 0 when it is
    trusted; -5 with WinVerifyTrust's answer in *status (may be NULL) when it is

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
+
 namespace Kestrel::Net {
 namespace {
 
@@ -17,22 +19,6 @@ uint32_t ReadBigEndian32(const uint8_t* bytes) {
   return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
 }
 
-class CryptProvider {
- public:
-  CryptProvider() {
-    if (!CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) provider_ = 0;
-  }
-  CryptProvider(const CryptProvider&) = delete;
-  CryptProvider& operator=(const CryptProvider&) = delete;
-  ~CryptProvider() {
-    if (provider_) CryptReleaseContext(provider_, 0);
-  }
-  HCRYPTPROV Get() const { return provider_; }
-
- private:
-  HCRYPTPROV provider_ = 0;
-};
-
 }  // namespace
 
 NtpPacket MakeNtpClientRequest(uint64_t transmitValue) {
@@ -43,10 +29,11 @@ NtpPacket MakeNtpClientRequest(uint64_t transmitValue) {
 }
 
 bool MakeNtpTransmitValue(uint64_t& value) {
-  CryptProvider provider;
-  if (!provider.Get()) return false;
+  HCRYPTPROV acquired = 0;
+  if (!CryptAcquireContextW(&acquired, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return false;
+  const WinBase::CryptProviderHandle provider(acquired);
   do {
-    if (!CryptGenRandom(provider.Get(), sizeof(value), reinterpret_cast<BYTE*>(&value))) return false;
+    if (!CryptGenRandom(provider.get(), sizeof(value), reinterpret_cast<BYTE*>(&value))) return false;
   } while (value == 0);
   return true;
 }

@@ -57,17 +57,17 @@ struct NtpRequest::impl {
     uint64_t transmitValue = 0;
     if (!MakeNtpTransmitValue(transmitValue)) return kFailed;
     request = MakeNtpClientRequest(transmitValue);
-    socket.Reset(::socket(server.type == 4 ? AF_INET : AF_INET6, SOCK_DGRAM, IPPROTO_UDP));
+    socket.reset(::socket(server.type == 4 ? AF_INET : AF_INET6, SOCK_DGRAM, IPPROTO_UDP));
     if (!socket) return kFailed;
     u_long nonBlocking = 1;
-    if (ioctlsocket(socket.Get(), FIONBIO, &nonBlocking) != 0) return kFailed;
+    if (ioctlsocket(socket.get(), FIONBIO, &nonBlocking) != 0) return kFailed;
     return kSending;
   }
 
   int Send() {
     sockaddr_storage to;
     const int toLength = ServerAddress(to);
-    const int count = sendto(socket.Get(), reinterpret_cast<const char*>(request.data() + sent),
+    const int count = sendto(socket.get(), reinterpret_cast<const char*>(request.data() + sent),
                              static_cast<int>(request.size() - sent), 0, reinterpret_cast<const sockaddr*>(&to),
                              toLength);
     if (count == SOCKET_ERROR) return WSAGetLastError() == WSAEWOULDBLOCK ? kSendingRest : kFailed;
@@ -79,7 +79,7 @@ struct NtpRequest::impl {
     uint8_t buffer[kReceiveBufferSize];
     sockaddr_storage from{};
     int fromLength = sizeof(from);
-    const int count = recvfrom(socket.Get(), reinterpret_cast<char*>(buffer), sizeof(buffer), 0,
+    const int count = recvfrom(socket.get(), reinterpret_cast<char*>(buffer), sizeof(buffer), 0,
                                reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (count == SOCKET_ERROR) {
       const int error = WSAGetLastError();
@@ -116,10 +116,10 @@ NtpStep NtpRequest::Step() {
       state_ = impl_->Receive();
       return NtpStep::Pending;
     case kComplete:
-      impl_->socket.Reset();
+      impl_->socket.reset();
       return NtpStep::Done;
     default:
-      impl_->socket.Reset();
+      impl_->socket.reset();
       return NtpStep::Failed;
   }
 }

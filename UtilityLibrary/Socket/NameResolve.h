@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelNetAddr.h"
 
 namespace Kestrel::Socket {
 
@@ -39,9 +39,8 @@ const NameResolverFunctions& SystemNameResolver();
 // the name does not resolve, else the handler's stopping answer.
 int ResolveName(INameResolveHandler* handler, const wchar_t* host, const NameResolverFunctions* functions);
 
-}  // namespace Kestrel::Socket
-
-// Frees a getaddrinfo list when it goes out of scope.
+// Frees a getaddrinfo list when it goes out of scope, with the free function
+// of the resolver that made it (so no traits-based guard).
 class ScopedAddrInfo {
  public:
   ScopedAddrInfo(ADDRINFOA* list, void (*freeAddrInfo)(ADDRINFOA*)) : list_(list), free_(freeAddrInfo) {}
@@ -56,3 +55,5 @@ class ScopedAddrInfo {
   ADDRINFOA* list_;
   void (*free_)(ADDRINFOA*);
 };
+
+}  // namespace Kestrel::Socket

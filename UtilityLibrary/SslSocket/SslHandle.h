@@ -1,28 +1,22 @@
 #pragma once
+// The Windows headers come first: OpenSSL undoes the names of theirs that clash.
+#include <windows.h>
+
 #include <openssl/ssl.h>
+
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
 
 namespace Kestrel::SslSocket {
 
 class SslContext;
 
-// Frees a connection object unless construction hands it on.
-class SslAutoDeleter {
- public:
-  explicit SslAutoDeleter(SSL* ssl) : ssl_(ssl) {}
-  SslAutoDeleter(const SslAutoDeleter&) = delete;
-  SslAutoDeleter& operator=(const SslAutoDeleter&) = delete;
-  virtual ~SslAutoDeleter() { SSL_free(ssl_); }
-
-  SSL* Get() const { return ssl_; }
-  SSL* Release() {
-    SSL* ssl = ssl_;
-    ssl_ = nullptr;
-    return ssl;
-  }
-
- private:
-  SSL* ssl_;
+struct SslTraits {
+  using Value = SSL*;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value ssl) { SSL_free(ssl); }
 };
+// Frees a connection object unless construction hands it on.
+using SslAutoDeleter = WinBase::OwnedHandle<SslTraits>;
 
 // Owns one connection object made from a context.
 class SslHandle {
@@ -32,10 +26,10 @@ class SslHandle {
   SslHandle& operator=(const SslHandle&) = delete;
   virtual ~SslHandle();
 
-  SSL* Get() const { return ssl_; }
+  SSL* Get() const { return ssl_.get(); }
 
  private:
-  SSL* ssl_;
+  SslAutoDeleter ssl_;
 };
 
 }  // namespace Kestrel::SslSocket

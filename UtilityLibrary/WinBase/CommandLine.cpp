@@ -1,5 +1,6 @@
 #include "UtilityLibrary/WinBase/CommandLine.h"
 
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
 #include "UtilityLibrary/WinBase/StringUtility.h"
 #include "UtilityLibrary/WinBase/SystemFolder.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
@@ -7,26 +8,11 @@
 namespace Kestrel::WinBase {
 namespace {
 
-class OwnedHandle {
- public:
-  OwnedHandle() = default;
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() {
-    if (handle_ != nullptr) CloseHandle(handle_);
-  }
-  HANDLE* Out() { return &handle_; }
-  HANDLE Get() const { return handle_; }
-  // Closes now, reporting a failure.
-  void Close() {
-    HANDLE handle = handle_;
-    handle_ = nullptr;
-    if (handle != nullptr && !CloseHandle(handle)) throw Win32Exception("CloseHandle");
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
+// Closes now, reporting a failure.
+void CloseReporting(KernelHandle& handle) {
+  const HANDLE closing = handle.release();
+  if (closing != nullptr && !CloseHandle(closing)) throw Win32Exception("CloseHandle");
+}
 
 // Moves every byte waiting in the pipe to the output; false once the pipe is
 // closed and empty.
@@ -50,16 +36,16 @@ bool DrainPipe(HANDLE pipe, std::string& output) {
 
 CommandLine::CommandLine(const std::wstring& commandLine) {
   SECURITY_ATTRIBUTES inheritable = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  OwnedHandle readEnd, writeEnd;
-  if (!CreatePipe(readEnd.Out(), writeEnd.Out(), &inheritable, 0)) throw Win32Exception("CreatePipe");
+  KernelHandle readEnd, writeEnd;
+  if (!CreatePipe(readEnd.out(), writeEnd.out(), &inheritable, 0)) throw Win32Exception("CreatePipe");
   // Only the write end goes to the child.
-  SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWDEFAULT;
-  startup.hStdOutput = writeEnd.Get();
+  startup.hStdOutput = writeEnd.get();
   std::wstring writable = commandLine;
   writable.push_back(L'\0');
   const std::wstring application = SystemProgramFor(commandLine);
@@ -68,27 +54,25 @@ CommandLine::CommandLine(const std::wstring& commandLine) {
                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
     throw Win32Exception("CreateProcess");
   }
-  OwnedHandle process, thread;
-  *process.Out() = info.hProcess;
-  *thread.Out() = info.hThread;
-  writeEnd.Close();
+  KernelHandle process(info.hProcess), thread(info.hThread);
+  CloseReporting(writeEnd);
 
   // Read while the child runs, so that it never blocks on a full pipe.
   std::string output;
   for (;;) {
-    const bool open = DrainPipe(readEnd.Get(), output);
-    const DWORD waited = WaitForSingleObject(process.Get(), open ? 20 : INFINITE);
+    const bool open = DrainPipe(readEnd.get(), output);
+    const DWORD waited = WaitForSingleObject(process.get(), open ? 20 : INFINITE);
     if (waited == WAIT_OBJECT_0) break;
     if (waited != WAIT_TIMEOUT) throw Win32Exception("WaitForSingleObject");
   }
-  DrainPipe(readEnd.Get(), output);
+  DrainPipe(readEnd.get(), output);
   DWORD exitCode = 0;
-  if (!GetExitCodeProcess(process.Get(), &exitCode)) throw Win32Exception("GetExitCodeProcess");
+  if (!GetExitCodeProcess(process.get(), &exitCode)) throw Win32Exception("GetExitCodeProcess");
   exitCode_ = exitCode;
-  process.Close();
-  thread.Close();
+  CloseReporting(process);
+  CloseReporting(thread);
   lines_ = SplitOutputLines(output);
-  readEnd.Close();
+  CloseReporting(readEnd);
 }
 
 CommandLine::~CommandLine() = default;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
+
 namespace Kestrel::WinBase {
 
 // Keeps one system DLL loaded for its lifetime and finds functions in it. A
@@ -27,10 +29,10 @@ class DllLoader {
   template <typename Function>
   Function Find(const char* procName) const;
 
-  HMODULE Handle() const { return module_; }
+  HMODULE Handle() const { return module_.get(); }
 
  private:
-  HMODULE module_;
+  ModuleHandle module_;
 };
 
 }  // namespace Kestrel::WinBase

@@ -1,6 +1,10 @@
 #pragma once
 #include <windows.h>
 
+#include <wincrypt.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace Kestrel::WinBase {
@@ -72,6 +76,35 @@ struct ModuleTraits {
 };
 using ModuleHandle = OwnedHandle<ModuleTraits>;
 
+// A security identifier made by AllocateAndInitializeSid.
+struct SidTraits {
+  using Value = PSID;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value sid) { FreeSid(sid); }
+};
+using SidHandle = OwnedHandle<SidTraits>;
+
+struct CryptProviderTraits {
+  using Value = HCRYPTPROV;
+  static Value Invalid() { return 0; }
+  static void Close(Value provider) { CryptReleaseContext(provider, 0); }
+};
+using CryptProviderHandle = OwnedHandle<CryptProviderTraits>;
+
+struct CertStoreTraits {
+  using Value = HCERTSTORE;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value store) { CertCloseStore(store, 0); }
+};
+using CertStoreHandle = OwnedHandle<CertStoreTraits>;
+
+struct CertContextTraits {
+  using Value = PCCERT_CONTEXT;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value context) { CertFreeCertificateContext(context); }
+};
+using CertContextHandle = OwnedHandle<CertContextTraits>;
+
 // Memory the system handed out with LocalAlloc.
 struct LocalMemoryTraits {
   using Value = HLOCAL;
@@ -79,6 +112,22 @@ struct LocalMemoryTraits {
   static void Close(Value memory) { LocalFree(memory); }
 };
 using LocalMemory = OwnedHandle<LocalMemoryTraits>;
+
+// Memory from the C allocator (malloc, calloc).
+struct CMemoryTraits {
+  using Value = void*;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value memory) { std::free(memory); }
+};
+using CMemory = OwnedHandle<CMemoryTraits>;
+
+// A stream of the C library, closed with fclose.
+struct CFileTraits {
+  using Value = FILE*;
+  static Value Invalid() { return nullptr; }
+  static void Close(Value file) { std::fclose(file); }
+};
+using CFile = OwnedHandle<CFileTraits>;
 
 // A COM interface pointer: Release once when the holder goes.
 template <typename Interface>

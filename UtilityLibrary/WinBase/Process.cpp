@@ -6,15 +6,10 @@
 #include "UtilityLibrary/WinBase/Platform.h"
 #include "UtilityLibrary/WinBase/StringUtility.h"
 #include "UtilityLibrary/WinBase/SystemFolder.h"
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 
 namespace Kestrel::WinBase {
 namespace {
-
-struct SnapshotCloser {
-  HANDLE handle;
-  ~SnapshotCloser() { CloseHandle(handle); }
-};
 
 // Processes of the Windows 98 and Me shells that are not to be listed.
 bool IsHidden9xProcess(const PROCESSENTRY32W& entry) {
@@ -37,23 +32,25 @@ bool TimeIsUp(DWORD timeoutMs, DWORD startTick) {
 
 }  // namespace
 
-Process::Process() : handle_(INVALID_HANDLE_VALUE) {}
+Process::Process() = default;
 
 Process::Process(uint32_t processId, uint32_t parentProcessId, const std::wstring& imageName)
     : processId_(processId), parentProcessId_(parentProcessId) {
   parameters_.program = imageName;
-  handle_ = OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId);
-  if (handle_ == nullptr) {
+  handle_.reset(OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId));
+  if (!handle_) {
+    reopenForWait_ = true;
     const std::wstring message =
         L"Process::Process OpenProcess failed.(" + std::to_wstring(static_cast<int>(GetLastError())) + L")\n";
-    Zel::LogWrite(Zel::kLogLibraryError, message);
+    LogWrite(kLogLibraryError, message);
   }
 }
 
 Process::Process(Process&& other) noexcept
     : processId_(other.processId_),
       parentProcessId_(other.parentProcessId_),
-      handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)),
+      handle_(std::move(other.handle_)),
+      reopenForWait_(std::exchange(other.reopenForWait_, false)),
       threadId_(other.threadId_),
       exitCode_(other.exitCode_),
       started_(other.started_),
@@ -61,10 +58,10 @@ Process::Process(Process&& other) noexcept
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
-    CloseProcessHandle();
     processId_ = other.processId_;
     parentProcessId_ = other.parentProcessId_;
-    handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+    handle_ = std::move(other.handle_);
+    reopenForWait_ = std::exchange(other.reopenForWait_, false);
     threadId_ = other.threadId_;
     exitCode_ = other.exitCode_;
     started_ = other.started_;
@@ -73,11 +70,11 @@ Process& Process::operator=(Process&& other) noexcept {
   return *this;
 }
 
-Process::~Process() { CloseProcessHandle(); }
+Process::~Process() = default;
 
 void Process::CloseProcessHandle() {
-  if (IsOpen()) CloseHandle(handle_);
-  handle_ = INVALID_HANDLE_VALUE;
+  handle_.reset();
+  reopenForWait_ = false;
 }
 
 Process Process::Run(const LaunchParameters& parameters) {
@@ -102,10 +99,11 @@ bool Process::Start(const LaunchParameters& parameters) {
                       &startup, &info)) {
     return false;
   }
+  KernelHandle process(info.hProcess), thread(info.hThread);
+  thread.reset();
   started_ = true;
-  CloseHandle(info.hThread);
   CloseProcessHandle();
-  handle_ = info.hProcess;
+  handle_ = std::move(process);
   processId_ = info.dwProcessId;
   threadId_ = info.dwThreadId;
   Wait(INFINITE, false);
@@ -113,15 +111,15 @@ bool Process::Start(const LaunchParameters& parameters) {
 }
 
 bool Process::WaitForThis(DWORD timeoutMs) {
-  if (handle_ == nullptr) {
+  if (reopenForWait_) {
     // A process that cannot be opened for waiting cannot be waited for again.
-    handle_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId_);
-    if (handle_ == nullptr) handle_ = INVALID_HANDLE_VALUE;
+    reopenForWait_ = false;
+    handle_.reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId_));
   }
-  if (handle_ == INVALID_HANDLE_VALUE) return false;
-  if (WaitForSingleObject(handle_, timeoutMs) != WAIT_OBJECT_0) return false;
+  if (!handle_) return false;
+  if (WaitForSingleObject(handle_.get(), timeoutMs) != WAIT_OBJECT_0) return false;
   DWORD exitCode = 0;
-  if (GetExitCodeProcess(handle_, &exitCode)) exitCode_ = exitCode;
+  if (GetExitCodeProcess(handle_.get(), &exitCode)) exitCode_ = exitCode;
   CloseProcessHandle();
   return true;
 }
@@ -131,8 +129,8 @@ bool Process::Wait(DWORD timeoutMs, bool withChildren) {
   const DWORD startTick = GetTickCount();
   for (;;) {
     std::vector<Process> children = GetChildProcesses(processId_);
-    if (handle_ != INVALID_HANDLE_VALUE) WaitForThis(1000);
-    if (handle_ == INVALID_HANDLE_VALUE && children.empty()) return true;
+    if (IsWaitable()) WaitForThis(1000);
+    if (!IsWaitable() && children.empty()) return true;
     for (Process& child : children) {
       if (!child.Wait(timeoutMs, true) && child.IsOpen()) return false;
       if (TimeIsUp(timeoutMs, startTick)) return false;
@@ -142,13 +140,12 @@ bool Process::Wait(DWORD timeoutMs, bool withChildren) {
 }
 
 void EnumerateProcesses(uint32_t parentProcessId, const std::function<bool(const PROCESSENTRY32W&)>& visit) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
-  SnapshotCloser closer{snapshot};
+  const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return;
   const bool skip9xShell = Is9xShell();
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
     if (parentProcessId != 0 && entry.th32ParentProcessID != parentProcessId) continue;
     if (skip9xShell && IsHidden9xProcess(entry)) continue;
     if (!visit(entry)) return;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
+
 namespace Kestrel::WinBase {
 
 struct LaunchParameters {
@@ -48,16 +50,20 @@ class Process {
   uint32_t ExitCode() const { return exitCode_; }
   bool IsStarted() const { return started_; }
   // True while the process handle is open (before a completed wait).
-  bool IsOpen() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  bool IsOpen() const { return static_cast<bool>(handle_); }
   const LaunchParameters& Parameters() const { return parameters_; }
 
  private:
   bool WaitForThis(DWORD timeoutMs);
   void CloseProcessHandle();
+  // Open, or still to be opened for waiting.
+  bool IsWaitable() const { return handle_ || reopenForWait_; }
 
   uint32_t processId_ = 0;
   uint32_t parentProcessId_ = 0;
-  HANDLE handle_ = nullptr;
+  KernelHandle handle_;
+  // The full-access open failed: the wait opens it with less access once.
+  bool reopenForWait_ = false;
   uint32_t threadId_ = 0;
   uint32_t exitCode_ = 0;
   bool started_ = false;

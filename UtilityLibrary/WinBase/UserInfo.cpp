@@ -3,12 +3,12 @@
 #include <windows.h>
 #include <lm.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "UtilityLibrary/WinBase/DllLoader.h"
 #include "UtilityLibrary/WinBase/OsVersion.h"
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
 
 namespace Kestrel::WinBase {
 namespace {
@@ -18,36 +18,26 @@ using NetUserGetLocalGroupsFunction = NET_API_STATUS(NET_API_FUNCTION*)(LPCWSTR,
                                                                          DWORD, LPDWORD, LPDWORD);
 using NetApiBufferFreeFunction = NET_API_STATUS(NET_API_FUNCTION*)(LPVOID);
 
-struct SidDeleter {
-  void operator()(void* sid) const { FreeSid(sid); }
-};
-using SidHandle = std::unique_ptr<void, SidDeleter>;
-
-struct TokenDeleter {
-  void operator()(HANDLE token) const { CloseHandle(token); }
-};
-using TokenHandle = std::unique_ptr<void, TokenDeleter>;
-
 SidHandle AdministratorsSid() {
   SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
-  PSID sid = nullptr;
+  SidHandle sid;
   if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                0, 0, &sid)) {
-    return nullptr;
+                                0, 0, sid.out())) {
+    return SidHandle();
   }
-  return SidHandle(sid);
+  return sid;
 }
 
-TokenHandle OpenQueryToken() {
-  HANDLE token = nullptr;
-  if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) return TokenHandle(token);
-  if (GetLastError() != ERROR_NO_TOKEN) return nullptr;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return TokenHandle(token);
-  return nullptr;
+KernelHandle OpenQueryToken() {
+  KernelHandle token;
+  if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.out())) return token;
+  if (GetLastError() != ERROR_NO_TOKEN) return KernelHandle();
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.out())) return token;
+  return KernelHandle();
 }
 
 bool TokenHasEnabledGroup(PSID groupSid) {
-  TokenHandle token = OpenQueryToken();
+  const KernelHandle token = OpenQueryToken();
   if (!token) return false;
   DWORD size = 0;
   if (!GetTokenInformation(token.get(), TokenGroups, nullptr, 0, &size) &&

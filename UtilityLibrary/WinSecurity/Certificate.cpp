@@ -6,13 +6,13 @@
 
 namespace Kestrel::WinSecurity {
 
-Certificate::Certificate(const void* data, DWORD dataSize) : context_(nullptr) {
+Certificate::Certificate(const void* data, DWORD dataSize) {
   if (data == nullptr || dataSize == 0) throw std::invalid_argument("data and dataSize must be not null");
-  context_ = CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, static_cast<const BYTE*>(data),
-                                          dataSize);
-  if (context_ == nullptr) throw WinBase::Win32Exception("CertCreateCertificateContext");
+  context_.reset(CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, static_cast<const BYTE*>(data),
+                                              dataSize));
+  if (!context_) throw WinBase::Win32Exception("CertCreateCertificateContext");
 }
 
-Certificate::~Certificate() { CertFreeCertificateContext(context_); }
+Certificate::~Certificate() = default;
 
 }  // namespace Kestrel::WinSecurity

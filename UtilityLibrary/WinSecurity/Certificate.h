@@ -3,6 +3,8 @@
 
 #include <wincrypt.h>
 
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
+
 namespace Kestrel::WinSecurity {
 
 // A certificate context decoded from X.509 bytes.
@@ -15,10 +17,10 @@ class Certificate {
   Certificate& operator=(const Certificate&) = delete;
   virtual ~Certificate();
 
-  PCCERT_CONTEXT Context() const { return context_; }
+  PCCERT_CONTEXT Context() const { return context_.get(); }
 
  private:
-  PCCERT_CONTEXT context_;
+  WinBase::CertContextHandle context_;
 };
 
 }  // namespace Kestrel::WinSecurity

@@ -6,18 +6,18 @@
 
 namespace Kestrel::WinSecurity {
 
-CertificateStore::CertificateStore(HCRYPTPROV provider, const wchar_t* storeName) : store_(nullptr) {
+CertificateStore::CertificateStore(HCRYPTPROV provider, const wchar_t* storeName) {
   if (provider == 0 || storeName == nullptr) {
     throw std::invalid_argument("hProv and subsystemProtocol must be not null");
   }
-  store_ = CertOpenSystemStoreW(provider, storeName);
-  if (store_ == nullptr) throw WinBase::Win32Exception("CertOpenSystemStore");
+  store_.reset(CertOpenSystemStoreW(provider, storeName));
+  if (!store_) throw WinBase::Win32Exception("CertOpenSystemStore");
 }
 
-CertificateStore::~CertificateStore() { CertCloseStore(store_, CERT_CLOSE_STORE_CHECK_FLAG); }
+CertificateStore::~CertificateStore() = default;
 
 void CertificateStore::Add(PCCERT_CONTEXT certificate) const {
-  if (!CertAddCertificateContextToStore(store_, certificate, CERT_STORE_ADD_REPLACE_EXISTING_INHERIT_PROPERTIES,
+  if (!CertAddCertificateContextToStore(store_.get(), certificate, CERT_STORE_ADD_REPLACE_EXISTING_INHERIT_PROPERTIES,
                                         nullptr)) {
     throw WinBase::Win32Exception("CertAddCertificateContextToStore");
   }

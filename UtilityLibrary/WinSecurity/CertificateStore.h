@@ -3,6 +3,8 @@
 
 #include <wincrypt.h>
 
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
+
 namespace Kestrel::WinSecurity {
 
 // A system certificate store of the current user, opened through a provider.
@@ -19,10 +21,10 @@ class CertificateStore {
   // properties. Throws Win32Exception "CertAddCertificateContextToStore".
   void Add(PCCERT_CONTEXT certificate) const;
 
-  HCERTSTORE Handle() const { return store_; }
+  HCERTSTORE Handle() const { return store_.get(); }
 
  private:
-  HCERTSTORE store_;
+  WinBase::CertStoreHandle store_;
 };
 
 }  // namespace Kestrel::WinSecurity

@@ -4,15 +4,16 @@
 
 namespace Kestrel::WinSecurity {
 
-CryptoServiceProvider::CryptoServiceProvider() : provider_(0) {
-  if (CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_FULL, 0)) return;
-  if (GetLastError() == static_cast<DWORD>(NTE_BAD_KEYSET) &&
-      CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_FULL, CRYPT_NEWKEYSET)) {
-    return;
+CryptoServiceProvider::CryptoServiceProvider() {
+  HCRYPTPROV acquired = 0;
+  if (!CryptAcquireContextW(&acquired, nullptr, nullptr, PROV_RSA_FULL, 0) &&
+      (GetLastError() != static_cast<DWORD>(NTE_BAD_KEYSET) ||
+       !CryptAcquireContextW(&acquired, nullptr, nullptr, PROV_RSA_FULL, CRYPT_NEWKEYSET))) {
+    throw WinBase::Win32Exception("CryptAcquireContext( CRYPT_NEWKEYSET )");
   }
-  throw WinBase::Win32Exception("CryptAcquireContext( CRYPT_NEWKEYSET )");
+  provider_.reset(acquired);
 }
 
-CryptoServiceProvider::~CryptoServiceProvider() { CryptReleaseContext(provider_, 0); }
+CryptoServiceProvider::~CryptoServiceProvider() = default;
 
 }  // namespace Kestrel::WinSecurity

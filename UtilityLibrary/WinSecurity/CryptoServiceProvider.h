@@ -3,6 +3,8 @@
 
 #include <wincrypt.h>
 
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
+
 namespace Kestrel::WinSecurity {
 
 // The default key container of the default RSA full provider, created when
@@ -15,10 +17,10 @@ class CryptoServiceProvider {
   CryptoServiceProvider& operator=(const CryptoServiceProvider&) = delete;
   virtual ~CryptoServiceProvider();
 
-  HCRYPTPROV Handle() const { return provider_; }
+  HCRYPTPROV Handle() const { return provider_.get(); }
 
  private:
-  HCRYPTPROV provider_;
+  WinBase::CryptProviderHandle provider_;
 };
 
 }  // namespace Kestrel::WinSecurity

@@ -1,9 +1,9 @@
 #pragma once
 #include <new>
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelBase.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 #include "UtilityLibrary/Zel/LibraryState.h"
 #include "UtilityLibrary/Zel/ResultError.h"
 
@@ -18,6 +18,14 @@ struct ExceptionCodes {
   const wchar_t* memoryText = L"memory shortage";
 };
 
+// The default codes with the export family's own text for the FATAL record
+// of a memory shortage.
+inline ExceptionCodes CodesWithMemoryText(const wchar_t* memoryText) {
+  ExceptionCodes codes;
+  codes.memoryText = memoryText;
+  return codes;
+}
+
 // The codes of the exports that turn every exception into -5.
 inline ExceptionCodes AllExceptionsFail() {
   ExceptionCodes codes;
@@ -27,7 +35,7 @@ inline ExceptionCodes AllExceptionsFail() {
 
 namespace Detail {
 inline void LogFailedStep(const wchar_t* step) {
-  if (step != nullptr) LogWrite(kLogLibraryError, step);
+  if (step != nullptr) WinBase::LogWrite(WinBase::kLogLibraryError, step);
 }
 }  // namespace Detail
 
@@ -42,7 +50,7 @@ TZelResult GuardExport(const wchar_t* step, Work&& work, const ExceptionCodes& c
     Detail::LogFailedStep(step);
     return error.Code();
   } catch (const std::bad_alloc&) {
-    LogWrite(kLogLibraryFatal, codes.memoryText);
+    WinBase::LogWrite(WinBase::kLogLibraryFatal, codes.memoryText);
     return codes.outOfMemory;
   } catch (const WinBase::Win32Exception&) {
     Detail::LogFailedStep(step);

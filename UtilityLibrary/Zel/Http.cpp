@@ -35,13 +35,11 @@ bool AskCredentials(TZelHttpCredentialCallback callback, void* user, std::string
 
 // The whole file, read in blocks of 1,024 bytes; false when it does not open.
 bool ReadWholeFile(const wchar_t* path, std::string& bytes) {
-  FILE* file = _wfopen(path, L"rb");
+  const WinBase::CFile file(_wfopen(path, L"rb"));
   if (!file) return false;
   char block[1024];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes.append(block, n);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) bytes.append(block, n);
+  return !std::ferror(file.get());
 }
 
 }  // namespace

@@ -78,6 +78,19 @@ int HttpRequest::Perform(const std::string& url, bool isPost) {
   if (!easy) return CURLE_FAILED_INIT;
   CURL* const e = easy.get();
 
+  const HeaderList headerList = SetTransferOptions(e, url);
+  const Form form = SetBody(e, isPost);
+
+  const CURLcode result = PerformWithRetries(e, url);
+  output_.reset();
+  if (result == CURLE_OK) {
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &httpStatus_);
+    curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &proxyConnectStatus_);
+  }
+  return result;
+}
+
+HttpRequest::HeaderList HttpRequest::SetTransferOptions(CURL* e, const std::string& url) {
   std::smatch match;
   bool literalHost = false;
   if (std::regex_match(url, match, Ipv6Literal()) || std::regex_match(url, match, Ipv4Literal())) {
@@ -126,7 +139,7 @@ int HttpRequest::Perform(const std::string& url, bool isPost) {
     }
   }
   if (!cookie.empty()) curl_easy_setopt(e, CURLOPT_COOKIE, cookie.c_str());
-  std::unique_ptr<curl_slist, CurlCleanup> headerList;
+  HeaderList headerList;
   for (const std::string& line : lines) {
     curl_slist* longer = curl_slist_append(headerList.get(), line.c_str());
     if (!longer) throw std::bad_alloc();
@@ -134,7 +147,11 @@ int HttpRequest::Perform(const std::string& url, bool isPost) {
     headerList.reset(longer);
   }
   if (headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
-  std::unique_ptr<curl_httppost, CurlCleanup> form;
+  return headerList;
+}
+
+HttpRequest::Form HttpRequest::SetBody(CURL* e, bool isPost) {
+  Form form;
   if (!parts.empty()) {
     form.reset(SetMultipartForm());
     curl_easy_setopt(e, CURLOPT_POST, 1L);
@@ -148,7 +165,10 @@ int HttpRequest::Perform(const std::string& url, bool isPost) {
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, 0L);
   }
+  return form;
+}
 
+CURLcode HttpRequest::PerformWithRetries(CURL* e, const std::string& url) {
   CURLcode result = PerformOnce(e);
   if (result == CURLE_PEER_FAILED_VERIFICATION) {
     RefreshWindowsRoots(WinBase::ToWideText(url, WinBase::kAnsiCodePage),
@@ -164,11 +184,6 @@ int HttpRequest::Perform(const std::string& url, bool isPost) {
         result = PerformOnce(e);
       }
     }
-  }
-  output_.reset();
-  if (result == CURLE_OK) {
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &httpStatus_);
-    curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &proxyConnectStatus_);
   }
   return result;
 }

@@ -12,6 +12,7 @@
 
 #include "UtilityLibrary/SslSocket/Pkcs12Bundle.h"
 #include "UtilityLibrary/SslSocket/SslInitializer.h"
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
 
 namespace Kestrel::Zel {
 
@@ -85,10 +86,17 @@ class HttpRequest {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
     void operator()(curl_httppost* form) const;
   };
-  struct FileCloser {
-    void operator()(FILE* file) const { fclose(file); }
-  };
 
+  using HeaderList = std::unique_ptr<curl_slist, CurlCleanup>;
+  using Form = std::unique_ptr<curl_httppost, CurlCleanup>;
+
+  // Every option but the body; the header list must outlive the transfer.
+  HeaderList SetTransferOptions(CURL* easy, const std::string& url);
+  // The body: the multipart form, the body text, or an empty POST.
+  Form SetBody(CURL* easy, bool isPost);
+  // One try; on a failed peer check one more after a root refresh, then a
+  // last one without the root check when the caller accepts unknown roots.
+  CURLcode PerformWithRetries(CURL* easy, const std::string& url);
   CURLcode PerformOnce(CURL* easy);
   curl_httppost* SetMultipartForm() const;
 
@@ -111,7 +119,7 @@ class HttpRequest {
   bool noPeerVerification_ = false;
   bool ipLiteralHttps_ = false;
   bool untrustedRoot_ = false, notValidNow_ = false, noName_ = false, nameMismatch_ = false;
-  std::unique_ptr<FILE, FileCloser> output_;
+  WinBase::CFile output_;
   std::uint32_t contentLength_ = 0, received_ = 0;
   std::string sentHeaders_, sentData_, responseHeaders_, responseBody_;
   long httpStatus_ = 0, proxyConnectStatus_ = 0;

@@ -13,15 +13,13 @@ std::recursive_mutex& LibraryMutex() {
 
 void EnsureLibraryReady() { CurlInitializer::Instance().Start(); }
 
-}  // namespace Kestrel::Zel
-
 CurlInitializer::CurlInitializer(std::recursive_mutex& mutex, Startup startup, Shutdown shutdown)
     : mutex_(mutex), startup_(std::move(startup)), shutdown_(std::move(shutdown)) {}
 
 CurlInitializer& CurlInitializer::Instance() {
   // Built after the mutex it uses, so destroyed before it.
   static CurlInitializer instance(
-      Kestrel::Zel::LibraryMutex(), [] { return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK; },
+      LibraryMutex(), [] { return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK; },
       [] { curl_global_cleanup(); });
   return instance;
 }
@@ -40,3 +38,5 @@ void CurlInitializer::Cleanup() {
   shutdown_();
   ready_.store(false);
 }
+
+}  // namespace Kestrel::Zel

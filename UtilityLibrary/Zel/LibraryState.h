@@ -13,8 +13,6 @@ std::recursive_mutex& LibraryMutex();
 // before its work, so the set-up runs once, outside the loader lock.
 void EnsureLibraryReady();
 
-}  // namespace Kestrel::Zel
-
 // Runs libcurl's global set-up once and its clean-up only after a set-up
 // that succeeded.
 class CurlInitializer {
@@ -44,3 +42,5 @@ class CurlInitializer {
   std::atomic<bool> attempted_{false};
   std::atomic<bool> ready_{false};
 };
+
+}  // namespace Kestrel::Zel

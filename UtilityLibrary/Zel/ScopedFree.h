@@ -1,22 +1,10 @@
 #pragma once
-#include <cstdlib>
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
+
+namespace Kestrel::Zel {
 
 // Holds a record allocated with the C allocator and frees it on destruction,
-// unless it was handed out with Release.
-class ScopedFree {
- public:
-  explicit ScopedFree(void* record) : record_(record) {}
-  ScopedFree(const ScopedFree&) = delete;
-  ScopedFree& operator=(const ScopedFree&) = delete;
-  virtual ~ScopedFree() { std::free(record_); }
+// unless it was handed out with release.
+using ScopedFree = WinBase::CMemory;
 
-  void* Get() const { return record_; }
-  void* Release() {
-    void* record = record_;
-    record_ = nullptr;
-    return record;
-  }
-
- private:
-  void* record_;
-};
+}  // namespace Kestrel::Zel

@@ -4,21 +4,21 @@
 #include <wincrypt.h>
 
 #include "UtilityLibrary/SslSocket/CertificateCheck.h"
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
 
 namespace Kestrel::Zel {
 
 void AddSystemStoreCertificates(const wchar_t* storeName, X509_STORE* store) {
-  HCERTSTORE system = CertOpenSystemStoreW(0, storeName);
+  const WinBase::CertStoreHandle system(CertOpenSystemStoreW(0, storeName));
   if (!system) return;
-  for (PCCERT_CONTEXT entry = CertEnumCertificatesInStore(system, nullptr); entry;
-       entry = CertEnumCertificatesInStore(system, entry)) {
+  for (PCCERT_CONTEXT entry = CertEnumCertificatesInStore(system.get(), nullptr); entry;
+       entry = CertEnumCertificatesInStore(system.get(), entry)) {
     const unsigned char* bytes = entry->pbCertEncoded;
     X509* certificate = d2i_X509(nullptr, &bytes, static_cast<long>(entry->cbCertEncoded));
     if (!certificate) continue;
     if (SslSocket::IsValidNow(certificate)) X509_STORE_add_cert(store, certificate);
     X509_free(certificate);
   }
-  CertCloseStore(system, 0);
 }
 
 }  // namespace Kestrel::Zel

@@ -20,6 +20,7 @@ using Kestrel::SslSocket::Pkcs12Bundle;
 using Kestrel::SslSocket::X509Holder;
 using Kestrel::Zel::GuardExport;
 using Kestrel::Zel::ResultError;
+using Kestrel::Zel::ScopedFree;
 
 namespace {
 
@@ -33,14 +34,14 @@ template <typename Load>
 TZelResult NewCertificate(const wchar_t* step, TZelCertificate** out, Load load) {
   return GuardExport(step, [&] {
     ScopedFree guard(std::calloc(1, sizeof(TZelCertificate)));
-    if (!guard.Get()) throw std::bad_alloc();
-    auto* record = static_cast<TZelCertificate*>(guard.Get());
+    if (!guard.get()) throw std::bad_alloc();
+    auto* record = static_cast<TZelCertificate*>(guard.get());
     try {
       load(*record);
     } catch (const Kestrel::SslSocket::SslException& error) {
       throw ResultError(ZEL_E_CERTIFICATE, error.what());
     }
-    *out = static_cast<TZelCertificate*>(guard.Release());
+    *out = static_cast<TZelCertificate*>(guard.release());
     return ZEL_OK;
   });
 }

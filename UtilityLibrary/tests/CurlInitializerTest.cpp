@@ -5,6 +5,8 @@
 
 #include "UtilityLibrary/Zel/LibraryState.h"
 
+using Kestrel::Zel::CurlInitializer;
+
 namespace {
 
 struct Calls {

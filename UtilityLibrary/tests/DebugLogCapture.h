@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 
 namespace Kestrel::Testing {
 
@@ -15,9 +15,9 @@ class DebugLogCapture : public ::testing::Test {
  protected:
   void SetUp() override {
     Parts().clear();
-    previous_ = Zel::SetDebugOutput(&Capture);
+    previous_ = WinBase::SetDebugOutput(&Capture);
   }
-  void TearDown() override { Zel::SetDebugOutput(previous_); }
+  void TearDown() override { WinBase::SetDebugOutput(previous_); }
 
   static std::vector<std::wstring>& Parts() {
     static std::vector<std::wstring> parts;
@@ -31,7 +31,7 @@ class DebugLogCapture : public ::testing::Test {
     Parts().emplace_back(text);
   }
 
-  Zel::DebugOutput previous_ = nullptr;
+  WinBase::DebugOutput previous_ = nullptr;
 };
 
 }  // namespace Kestrel::Testing

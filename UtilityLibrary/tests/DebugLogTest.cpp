@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "UtilityLibrary/tests/DebugLogCapture.h"
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 
-using namespace Kestrel::Zel;
+using namespace Kestrel::WinBase;
 
 using DebugLogTest = Kestrel::Testing::DebugLogCapture;
 

@@ -85,8 +85,8 @@ TEST(ScopedFree, HandsOutOrFreesTheRecord) {
   void* record = std::malloc(16);
   {
     ScopedFree guard(record);
-    EXPECT_EQ(guard.Release(), record);
-    EXPECT_EQ(guard.Get(), nullptr);
+    EXPECT_EQ(guard.release(), record);
+    EXPECT_EQ(guard.get(), nullptr);
   }
   std::free(record);
 }

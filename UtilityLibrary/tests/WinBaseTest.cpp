@@ -2,14 +2,63 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "UtilityLibrary/WinBase/DllLoader.h"
 #include "UtilityLibrary/WinBase/Guid.h"
+#include "UtilityLibrary/WinBase/OwnedHandle.h"
 #include "UtilityLibrary/WinBase/SystemFolder.h"
 #include "UtilityLibrary/WinBase/UserInfo.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
 
 using namespace Kestrel::WinBase;
+
+namespace {
+
+// Values 1, 2, ... stand for handles; 0 is the invalid one. Close records.
+std::vector<int>& ClosedValues() {
+  static std::vector<int> closed;
+  return closed;
+}
+struct RecordingTraits {
+  using Value = int;
+  static Value Invalid() { return 0; }
+  static void Close(Value value) { ClosedValues().push_back(value); }
+};
+using RecordingHandle = OwnedHandle<RecordingTraits>;
+
+}  // namespace
+
+TEST(OwnedHandle, ClosesEachValueOnceAndNeverTheInvalidOne) {
+  ClosedValues().clear();
+  {
+    RecordingHandle none;
+    EXPECT_FALSE(none);
+    RecordingHandle first(1);
+    EXPECT_TRUE(first);
+    first.reset(2);  // closes 1
+    RecordingHandle moved(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(moved.get(), 2);
+    RecordingHandle other(3);
+    other = std::move(moved);  // closes 3, takes 2
+    EXPECT_EQ(other.release(), 2);
+    EXPECT_FALSE(other);
+    RecordingHandle filled(4);
+    *filled.out() = 5;  // closes 4 before the call fills the slot
+    EXPECT_EQ(filled.get(), 5);
+  }  // closes 5
+  EXPECT_EQ(ClosedValues(), (std::vector<int>{1, 3, 4, 5}));
+}
+
+TEST(OwnedHandle, KernelAndFileHandlesTellTheirOwnInvalidValue) {
+  const KernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(event);
+  EXPECT_NE(WaitForSingleObject(event.get(), 0), WAIT_FAILED);
+  EXPECT_FALSE(FileHandle(INVALID_HANDLE_VALUE));
+  EXPECT_FALSE(FileHandle());
+}
 
 TEST(Guid, BracedAndBareFormsParseOneBraceDoesNot) {
   const Guid braced(std::wstring(L"{4D36E972-E325-11CE-BFC1-08002BE10318}"));

@@ -30,13 +30,13 @@ TZelResult GetDigest(TZelMd5* md5, const wchar_t** digest) {
 
 template <typename MakeObject>
 TZelResult NewRecord(TZelMd5** md5, MakeObject&& makeObject) {
-  ScopedFree record(std::calloc(1, sizeof(TZelMd5)));
-  if (!record.Get()) throw std::bad_alloc();
-  auto* handle = static_cast<TZelMd5*>(record.Get());
+  Zel::ScopedFree record(std::calloc(1, sizeof(TZelMd5)));
+  if (!record.get()) throw std::bad_alloc();
+  auto* handle = static_cast<TZelMd5*>(record.get());
   handle->object = makeObject();
   handle->make = &MakeDigest;
   handle->get = &GetDigest;
-  *md5 = static_cast<TZelMd5*>(record.Release());
+  *md5 = static_cast<TZelMd5*>(record.release());
   return ZEL_OK;
 }
 

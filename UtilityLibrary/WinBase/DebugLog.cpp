@@ -1,4 +1,4 @@
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cwchar>
 
-namespace Kestrel::Zel {
+namespace Kestrel::WinBase {
 namespace {
 
 void WriteToDebugger(const wchar_t* text) { OutputDebugStringW(text); }
@@ -61,4 +61,4 @@ DebugOutput SetDebugOutput(DebugOutput output) {
   return debugOutput.exchange(output != nullptr ? output : &WriteToDebugger);
 }
 
-}  // namespace Kestrel::Zel
+}  // namespace Kestrel::WinBase

@@ -9,7 +9,7 @@
 #include "UtilityLibrary/Net/LocalClock.h"
 #include "UtilityLibrary/Net/NtpNameResolver.h"
 #include "UtilityLibrary/Net/NtpRequest.h"
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 #include "UtilityLibrary/Zel/ExportGuard.h"
 #include "UtilityLibrary/Zel/ScopedFree.h"
 
@@ -27,19 +27,15 @@ struct TZelTimeSynchronizer {
 namespace {
 
 using namespace Kestrel;
-using Zel::kLogLibraryError;
-using Zel::LogWrite;
+using WinBase::kLogLibraryError;
+using WinBase::LogWrite;
 
-Zel::ExceptionCodes TimeCodes() {
-  Zel::ExceptionCodes codes;
-  codes.memoryText = L"Memory shortage.";
-  return codes;
-}
+Zel::ExceptionCodes TimeCodes() { return Zel::CodesWithMemoryText(L"Memory shortage."); }
 
 TZelResult NewSynchronizer(TZelTimeSynchronizer** out, const wchar_t* name, const TZelNetAddr* address) {
-  ScopedFree record(std::calloc(1, sizeof(TZelTimeSynchronizer)));
-  if (!record.Get()) throw std::bad_alloc();
-  auto* handle = static_cast<TZelTimeSynchronizer*>(record.Get());
+  Zel::ScopedFree record(std::calloc(1, sizeof(TZelTimeSynchronizer)));
+  if (!record.get()) throw std::bad_alloc();
+  auto* handle = static_cast<TZelTimeSynchronizer*>(record.get());
   if (name) {
     handle->serverName = _wcsdup(name);
     if (!handle->serverName) throw std::bad_alloc();
@@ -51,7 +47,7 @@ TZelResult NewSynchronizer(TZelTimeSynchronizer** out, const wchar_t* name, cons
     }
     handle->madeByAddress = 1;
   }
-  *out = static_cast<TZelTimeSynchronizer*>(record.Release());
+  *out = static_cast<TZelTimeSynchronizer*>(record.release());
   return ZEL_OK;
 }
 

@@ -16,10 +16,10 @@ using namespace Kestrel;
 ZEL_EXTERN_C TZelResult ZEL_API TZelCabArchiver_New(TZelCabArchiver** archiver) {
   if (!archiver) return ZEL_E_INVALID_ARGUMENT;
   return Zel::GuardExport(L"TZelCabArchiver_New", [&] {
-    ScopedFree cell(std::calloc(1, sizeof(TZelCabArchiver)));
-    if (!cell.Get()) throw std::bad_alloc();
-    static_cast<TZelCabArchiver*>(cell.Get())->object = new Archive::CabArchiver();
-    *archiver = static_cast<TZelCabArchiver*>(cell.Release());
+    Zel::ScopedFree cell(std::calloc(1, sizeof(TZelCabArchiver)));
+    if (!cell.get()) throw std::bad_alloc();
+    static_cast<TZelCabArchiver*>(cell.get())->object = new Archive::CabArchiver();
+    *archiver = static_cast<TZelCabArchiver*>(cell.release());
     return ZEL_OK;
   });
 }

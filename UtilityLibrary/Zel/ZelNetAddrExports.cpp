@@ -7,7 +7,7 @@
 #include "UtilityLibrary/Interface/ZelNetAddr.h"
 #include "UtilityLibrary/Net/IpAddressText.h"
 #include "UtilityLibrary/WinBase/StringUtility.h"
-#include "UtilityLibrary/Zel/DebugLog.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 #include "UtilityLibrary/Zel/ExportGuard.h"
 #include "UtilityLibrary/Zel/ScopedFree.h"
 
@@ -21,27 +21,23 @@ struct TZelNetAddr {
 namespace {
 
 using namespace Kestrel;
-using Zel::kLogLibraryError;
-using Zel::LogWrite;
+using WinBase::kLogLibraryError;
+using WinBase::LogWrite;
 
-Zel::ExceptionCodes NetAddrCodes() {
-  Zel::ExceptionCodes codes;
-  codes.memoryText = L"memory shortage.";
-  return codes;
-}
+Zel::ExceptionCodes NetAddrCodes() { return Zel::CodesWithMemoryText(L"memory shortage."); }
 
 TZelResult NewFromValue(TZelNetAddr** address, const TZelIpAddr& value) {
   if (!Net::IsKnownIpType(value.type)) {
     LogWrite(kLogLibraryError, L"Invalid IP address.");
     return ZEL_E_FAILED;
   }
-  ScopedFree record(std::calloc(1, sizeof(TZelNetAddr)));
-  if (!record.Get()) throw std::bad_alloc();
-  auto* handle = static_cast<TZelNetAddr*>(record.Get());
+  Zel::ScopedFree record(std::calloc(1, sizeof(TZelNetAddr)));
+  if (!record.get()) throw std::bad_alloc();
+  auto* handle = static_cast<TZelNetAddr*>(record.get());
   handle->text = new std::wstring();
   handle->value = value;
   handle->textStale = 1;
-  *address = static_cast<TZelNetAddr*>(record.Release());
+  *address = static_cast<TZelNetAddr*>(record.release());
   return ZEL_OK;
 }
 

@@ -4,13 +4,16 @@
 #include <cstring>
 #include <new>
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelPlatform.h"
 #include "UtilityLibrary/WinBase/OsVersion.h"
 #include "UtilityLibrary/WinBase/Platform.h"
 #include "UtilityLibrary/WinBase/UserInfo.h"
 #include "UtilityLibrary/Zel/ExportGuard.h"
 #include "UtilityLibrary/Zel/ScopedFree.h"
 
+using Kestrel::WinBase::kLogLibraryError;
+using Kestrel::WinBase::kLogLibraryFatal;
+using Kestrel::WinBase::LogWrite;
 using Kestrel::WinBase::OsVersion;
 using namespace Kestrel::Zel;
 
@@ -27,11 +30,7 @@ namespace {
 
 const wchar_t kMemoryText[] = L"Memory shortage.";
 
-ExceptionCodes PlatformCodes() {
-  ExceptionCodes codes;
-  codes.memoryText = kMemoryText;
-  return codes;
-}
+ExceptionCodes PlatformCodes() { return CodesWithMemoryText(kMemoryText); }
 
 void CopyVersion(const OsVersion& from, TZelPlatformVersion& to) {
   to.major = static_cast<int32_t>(from.major);
@@ -103,7 +102,7 @@ ZEL_EXTERN_C TZelResult ZEL_API TZelPlatformInfo_New(TZelPlatformInfo** out) {
       LogWrite(kLogLibraryError, L"Initialization failed.");
       return ZEL_E_FAILED;
     }
-    *out = static_cast<TZelPlatformInfo*>(guard.Release());
+    *out = static_cast<TZelPlatformInfo*>(guard.release());
     return ZEL_OK;
   }, PlatformCodes());
 }

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <memory>
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelWin32.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
 #include "UtilityLibrary/WinSecurity/AuthenticodeVerifier.h"
 #include "UtilityLibrary/WinSecurity/Certificate.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Kestrel::Zel {
+namespace Kestrel::WinBase {
 
 // Bits 28-31 category (0 SYSCALL, 1 LIBRARY, 2 APP), bits 24-27 level
 // (0 DEBUG, 1 INFO, 2 WARN, 3 ERROR, 4 FATAL).
@@ -26,4 +26,4 @@ void LogWrite(TZelLogCode code, const std::wstring& message);
 using DebugOutput = void (*)(const wchar_t* text);
 DebugOutput SetDebugOutput(DebugOutput output);
 
-}  // namespace Kestrel::Zel
+}  // namespace Kestrel::WinBase

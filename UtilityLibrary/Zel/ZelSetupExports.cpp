@@ -1,6 +1,6 @@
 #include <winsock2.h>
 
-#include "UtilityLibrary/Ambry.h"
+#include "UtilityLibrary/Interface/ZelSetup.h"
 #include "UtilityLibrary/Zel/ExportGuard.h"
 
 using Kestrel::Zel::GuardExportValue;
