@@ -16,3 +16,4 @@
 #include "UtilityLibrary/Interface/ZelBase64.h"
 #include "UtilityLibrary/Interface/ZelCabArchiver.h"
 #include "UtilityLibrary/Interface/ZelWin32.h"
+#include "UtilityLibrary/Interface/ZelReboot.h"

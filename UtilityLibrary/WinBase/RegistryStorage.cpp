@@ -223,4 +223,13 @@ void RegistryStorage::WriteTyped(const std::wstring& name, const StorageData& va
                          static_cast<DWORD>(lastResult_));
 }
 
+void RegistryStorage::WriteUnicodeText(const std::wstring& name, const std::wstring& text) {
+  ThrowUnlessOpen();
+  const DWORD size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+  lastResult_ = RegSetValueExW(key_.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), size);
+  if (lastResult_ != ERROR_SUCCESS)
+    throw Win32Exception(ToNarrowText(L"RegSetValueEx関数がエラーを返しました。", kAnsiCodePage),
+                         static_cast<DWORD>(lastResult_));
+}
+
 }  // namespace Kestrel::WinBase

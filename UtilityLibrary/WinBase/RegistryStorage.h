@@ -41,6 +41,9 @@ class RegistryStorage : public IO::IStorage {
   std::wstring GetPath() const override { return path_; }
   bool Close() override;
   virtual void WriteTyped(const std::wstring& name, const IO::StorageData& value, DWORD registryType);
+  // A REG_SZ value in UTF-16 through the wide call, for texts that must
+  // survive outside the ANSI code page. Throws as WriteTyped.
+  void WriteUnicodeText(const std::wstring& name, const std::wstring& text);
 
   // The result code of the last registry call.
   LONG LastResult() const { return lastResult_; }
