@@ -12,6 +12,8 @@
 #include "UtilityLibrary/Interface/ZelNetAddr.h"
 #include "UtilityLibrary/Interface/ZelTime.h"
 #include "UtilityLibrary/Interface/ZelMd5.h"
+#include "UtilityLibrary/Interface/ZelCrypto.h"
 #include "UtilityLibrary/Interface/ZelBase64.h"
 #include "UtilityLibrary/Interface/ZelCabArchiver.h"
 #include "UtilityLibrary/Interface/ZelWin32.h"
+#include "UtilityLibrary/Interface/ZelReboot.h"
