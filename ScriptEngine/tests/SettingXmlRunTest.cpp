@@ -171,14 +171,15 @@ TEST_F(Run, ElementTextKeepsItsBlanksAsWritten) {
 
 namespace {
 
+DWORD WINAPI RunAction(void* action) {
+  (*static_cast<std::function<void()>*>(action))();
+  return 0;
+}
+
 // Runs the action on a thread of its own with the given stack reservation.
 void RunWithStack(size_t stackBytes, std::function<void()> action) {
-  auto entry = [](void* argument) -> DWORD {
-    (*static_cast<std::function<void()>*>(argument))();
-    return 0;
-  };
   const KernelHandle thread(
-      CreateThread(nullptr, stackBytes, entry, &action, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+      CreateThread(nullptr, stackBytes, &RunAction, &action, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
   ASSERT_TRUE(thread);
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.get(), INFINITE));
 }
