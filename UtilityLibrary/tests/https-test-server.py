@@ -18,7 +18,8 @@ serves until killed. Paths:
   /moved/file    302 to a file: URI
   /moved/bodied  302 with a body of its own to /empty, same host
   /empty     200 with an empty body
-  /stall/headers  the headers of a 100-byte body, then silence for a minute
+  /stall/headers  the headers of a 100-byte body, a minute of silence, then the
+                  connection closes
   /stall/body     the same with the first 10 bytes of the body
   /auth      401 unless the request carries Basic agent:secret
   /stats     (plain server) "name=count" lines: requests each server read
@@ -112,6 +113,7 @@ def handler_for(name):
                     self.wfile.write(b"0123456789")
                 self.wfile.flush()
                 time.sleep(60)
+                self.close_connection = True
             elif self.path == "/auth":
                 expected = "Basic " + base64.b64encode(b"agent:secret").decode()
                 if self.headers.get("Authorization") == expected:
