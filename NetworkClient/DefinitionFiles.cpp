@@ -64,7 +64,9 @@ tstring Resolve_DnsFile(const Uri& uri, const tstring& path) {
 AddressList Resolve_HostsFile(const Uri& uri, const tstring& path) {
   const std::optional<std::vector<tstring>> lines = ReadLines(path);
   if (!lines) return {};
-  static const boost::basic_regex<TCHAR> entry(_T("^(\\S+)\\s+(\\S+)"));
+  // \A: only the start of the line; "^" would also match after a form
+  // feed or a Unicode line separator inside it.
+  static const boost::basic_regex<TCHAR> entry(_T("\\A(\\S+)\\s+(\\S+)"));
   AddressList addresses;
   for (const tstring& line : *lines) {
     DebugTrace(_T("hosts line: %s"), line.c_str());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NetworkClient/DebugTrace.h"
+#include "NetworkClient/Handles.h"
 #include "NetworkClient/NameResolution.h"
 #include "NetworkClient/StringUtility.h"
 #include "NetworkClient/Uri.h"
@@ -26,6 +27,13 @@ bool IsWebUri(const std::wstring& uri) {
   std::wstring scheme = uri.substr(0, colon);
   for (wchar_t& c : scheme) c = static_cast<wchar_t>(std::towlower(c));
   return (scheme == L"http" || scheme == L"https") && uri.compare(colon, 3, L"://") == 0;
+}
+
+// Creates the file empty, or empties it.
+bool TruncateOutput(const std::wstring& path) {
+  const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(file);
 }
 
 }  // namespace
@@ -104,6 +112,9 @@ bool Download::Get(const tstring& userAgentBase, const tstring& dnsServersPath, 
   httpOption_.outputFile = nullptr;
 
   result_ = !aborted_ && last == ZEL_OK && httpStatus_ == kStatusOk;
+  // An empty body writes nothing, so the file may still hold an earlier
+  // transfer's body or older content: the final 200 leaves it empty.
+  if (result_ && !bodyArrived_) result_ = TruncateOutput(output);
   finished_ = true;
   return result_;
 }
@@ -131,21 +142,27 @@ TZelResult Download::FetchHop(const std::wstring& target, const tstring& givenUr
   for (const tstring& entry : entries) {
     if (aborted_) break;
     if (notifyCallback_) notifyCallback_(givenUri, notifyUser_);
-    last = ZelHttp_Get(entry.c_str(), userAgent_.c_str(), &httpOption_, nullptr, &sslOption_);
+    last = Transfer(entry);
     for (int repeat = 0; last == ZEL_OK && httpStatus_ == kStatusUnauthorized && !aborted_; ++repeat) {
       if (repeat >= kMaxAuthRepeats) {
         DebugTrace(_T("Authentication refused >> %d"), repeat);
         break;
       }
-      last = ZelHttp_Get(entry.c_str(), userAgent_.c_str(), &httpOption_, nullptr, &sslOption_);
+      last = Transfer(entry);
     }
     if (aborted_ || last == ZEL_OK) break;
   }
   return last;
 }
 
+TZelResult Download::Transfer(const tstring& entry) {
+  bodyArrived_ = false;
+  return ZelHttp_Get(entry.c_str(), userAgent_.c_str(), &httpOption_, nullptr, &sslOption_);
+}
+
 unsigned char ZEL_CALLBACK Download::ProgressCallback(unsigned contentLength, unsigned received, void* user) {
   Download& self = *static_cast<Download*>(user);
+  if (received > 0) self.bodyArrived_ = true;
   if (self.aborted_) return 0;
   if (contentLength == 0) return 1;
   self.contentLength_ = contentLength;

@@ -60,6 +60,8 @@ class Download {
   static void ZEL_CALLBACK ResponseCallback(int curlCode, long httpStatus, long proxyConnectStatus,
                                             const char* responseHeaders, const char* responseBody, void* user);
 
+  // One ZelHttp_Get of the entry; notes whether body bytes arrived.
+  TZelResult Transfer(const tstring& entry);
   // One hop: every resolved address in turn; the last ZelHttp_Get result.
   TZelResult FetchHop(const std::wstring& target, const tstring& givenUri, const tstring& dnsServersPath,
                       bool dhcpv6, const tstring& hostsPath, const tstring& userAgentBase);
@@ -85,6 +87,8 @@ class Download {
   std::wstring redirectTarget_;
   unsigned contentLength_ = 0;
   unsigned received_ = 0;
+  // The last transfer delivered body bytes (and so rewrote the output file).
+  bool bodyArrived_ = false;
 };
 
 }  // namespace Kestrel::Harbor::LibHarbor

@@ -1,5 +1,8 @@
 #include "ScriptEngine/SettingXml.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <boost/algorithm/string/split.hpp>
@@ -9,6 +12,7 @@
 #include "NetworkClient/FileUtility.h"
 #include "NetworkClient/Handles.h"
 #include "NetworkClient/PathUtility.h"
+#include "ScriptEngine/DocumentBounds.h"
 #include "ScriptEngine/NumberText.h"
 #include "ScriptEngine/TextConversion.h"
 
@@ -62,13 +66,20 @@ void SettingXml::Load() {
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxFileSize) throw SettingXmlError(2, path);
 
   const DWORD length = static_cast<DWORD>(size.QuadPart);
-  std::vector<char> buffer(length + 1, '\0');
+  std::vector<char> buffer(length + kLoadPadding, '\0');
   DWORD read = 0;
   if (!ReadFile(file.get(), buffer.data(), length, &read, nullptr) || read != length)
     throw SettingXmlError(4, path);
 
+  // The text ends at the first zero byte; zeros follow it, so that the
+  // parser finds nothing but zeros however far past the end it steps.
+  const std::string_view text(buffer.data(), std::strlen(buffer.data()));
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(text.size()), buffer.end(), '\0');
+  if (!HasWholeUtf8Sequences(text) || !NestsWithin(text, kMaxElementDepth)) throw SettingXmlError(5, path);
+
   // Parse adds to what the document holds: start from an empty one.
   document.Clear();
+  TiXmlBase::SetCondenseWhiteSpace(false);  // element texts as written
   document.Parse(buffer.data(), nullptr, TIXML_DEFAULT_ENCODING);
   if (document.Error()) throw SettingXmlError(5, path);
 }

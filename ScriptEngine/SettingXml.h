@@ -27,6 +27,11 @@ class SettingXml {
  public:
   static constexpr DWORD kMaxFileSize = 1048576;
   static constexpr size_t kMaxAttributeLength = 512;
+  // Deepest element level a settings file may hold (the root is level 1);
+  // the parser and the script runner recurse once per level.
+  static constexpr size_t kMaxElementDepth = 256;
+  // Zero bytes after the text: more than the longest UTF-8 sequence.
+  static constexpr size_t kLoadPadding = 8;
 
   SettingXml();
   SettingXml(const SettingXml&) = delete;

@@ -4,7 +4,10 @@
 // first address (127.0.0.2) refuses connections.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -199,6 +202,67 @@ TEST_F(DownloadTest, OwnerProgressStopTriesNextAddressThenFails) {
   EXPECT_EQ(2u, notified.size());
   EXPECT_GE(reports, 1);
   EXPECT_FALSE(download.IsAborted());
+}
+
+TEST_F(DownloadTest, EmptyFinalBodyLeavesExactlyAnEmptyFile) {
+  struct Case {
+    const char* what;
+    const wchar_t* path;
+    const char* before;  // nullptr: no file
+  } const cases[] = {
+      {"over an existing file", L"/empty", "stale content"},
+      {"after a redirect with a body", L"/moved/bodied", nullptr},
+      {"without a file", L"/empty", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring file = folder / (std::wstring(L"empty-") + std::to_wstring(&c - cases) + L".bin");
+    if (c.before) folder.Write(std::filesystem::path(file).filename().wstring(), c.before);
+    Download fetch;
+    ASSERT_TRUE(fetch.Get(L"", L"", HttpUri(L"files.kestrel.test", c.path), file, false, hostsFile));
+    EXPECT_EQ(200, fetch.GetHttpStatus());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ("", ReadBytes(file));
+  }
+}
+
+struct StallWatch {
+  HANDLE reached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~StallWatch() { CloseHandle(reached); }
+  static void Notified(const std::wstring&, void* user) { SetEvent(static_cast<StallWatch*>(user)->reached); }
+  static bool Progress(unsigned, unsigned received, void* user) {
+    if (received > 0) SetEvent(static_cast<StallWatch*>(user)->reached);
+    return true;
+  }
+};
+
+TEST_F(DownloadTest, AbortEndsAStalledTransfer) {
+  // The server holds each connection for a minute; the abort comes once the
+  // transfer is under way (headers only), or after the first body bytes.
+  struct Case {
+    const wchar_t* path;
+    bool atFirstBytes;
+  } const cases[] = {{L"/stall/headers", false}, {L"/stall/body", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.atFirstBytes ? "after body bytes" : "after the headers"));
+    Download stalled;
+    StallWatch watch;
+    if (c.atFirstBytes) {
+      stalled.SetProgressCallback(&StallWatch::Progress, &watch);
+    } else {
+      stalled.SetNotifyCallback(&StallWatch::Notified, &watch);
+    }
+    auto result = std::async(std::launch::async, [&] {
+      return stalled.Get(L"", L"", HttpUri(L"files.kestrel.test", c.path), output, false, hostsFile);
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watch.reached, 30000));
+    stalled.Abort();
+    // Well before the server lets go.
+    const bool ended = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(result.get());
+    EXPECT_TRUE(stalled.IsFinished());
+  }
 }
 
 unsigned char ZEL_CALLBACK AllowUntrustedRoot(void* user) {

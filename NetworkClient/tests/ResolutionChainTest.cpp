@@ -104,6 +104,20 @@ TEST(HostsFile, EntriesMatchTheSecondFieldExactly) {
   EXPECT_TRUE(NameResolution::Resolve_HostsFile(Uri(L"http://alias/"), path).empty());
 }
 
+TEST(HostsFile, OnlyTheRealStartOfALineBeginsAnEntry) {
+  // Form feed, NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR stay inside a
+  // line: a line that begins with a blank is skipped whatever follows.
+  TempFolder folder;
+  const std::wstring path = folder.Write(L"hosts.txt",
+                                         " \f192.0.2.25 h\n"
+                                         "\t\xC2\x85" "192.0.2.26 h\n"
+                                         " \xE2\x80\xA8" "192.0.2.27 h\n"
+                                         " \xE2\x80\xA9" "192.0.2.28 h\n"
+                                         "\f192.0.2.29 h\n"
+                                         "192.0.2.30 h\n");
+  EXPECT_EQ(AddressList{L"192.0.2.30"}, NameResolution::Resolve_HostsFile(Uri(L"http://h/"), path));
+}
+
 TEST(HostsFile, MissingFileIsCreatedEmptyAndUnreadableFilesGiveNothing) {
   TempFolder folder;
   const std::wstring missing = folder / L"new-hosts.txt";

@@ -144,3 +144,93 @@ TEST(SettingXmlErrorMessages, ArgumentsReplaceTheirDirectives) {
   for (const Case& c : cases) EXPECT_EQ(c.message, c.error.message) << c.error.code;
   for (int code = 1; code <= 21; ++code) EXPECT_FALSE(GetMessageFormat(code).empty()) << code;
 }
+
+namespace {
+
+// A settings file whose deepest element stands at the given level (the
+// root is level 1, the top Program level 2), with a Set beside the nesting;
+// the deepest element is the leaf when one is given.
+std::string NestedTo(size_t level, const std::string& open = "<g>", const std::string& close = "</g>",
+                     const std::string& leaf = "") {
+  const size_t opened = level - (leaf.empty() ? 2 : 3);
+  std::string text = "<S><Program name=\"Assay\"><Set name=\"x\" value=\"1\"/>";
+  for (size_t i = 0; i < opened; ++i) text += open;
+  text += leaf;
+  for (size_t i = 0; i < opened; ++i) text += close;
+  return text + "</Program></S>";
+}
+
+std::string Repeated(const std::string& piece, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+}  // namespace
+
+TEST(SettingXmlLoad, ElementsNestedBeyondTheBoundAreRefusedBeforeParsing) {
+  const size_t bound = SettingXml::kMaxElementDepth;
+  const std::string body = "<S><Program name=\"Assay\"><Set name=\"x\" value=\"1\"/>";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool loads;
+  } cases[] = {
+      {"at the bound", NestedTo(bound), true},
+      {"at the bound, with attributes and text", NestedTo(bound, "<g a=\"1\" b='>'>t", "</g >"), true},
+      {"empty element at the bound", NestedTo(bound, "<g>", "</g>", "<e/>"), true},
+      {"one level more", NestedTo(bound + 1), false},
+      {"empty element one level more", NestedTo(bound + 1, "<g>", "</g>", "<e/>"), false},
+      {"ten thousand levels", NestedTo(10000), false},
+      {"ten thousand open tags", body + Repeated("<g>", 10000), false},
+      {"ten thousand levels after a closed comment", "<!-- <g> -->" + body + Repeated("<g>", 10000), false},
+      {"ten thousand levels after a CDATA section", body + "<![CDATA[ ]]>" + Repeated("<g>", 10000), false},
+      // Markup that holds no elements does not count.
+      {"tags inside a comment", body + "<!--" + Repeated("<g>", 10000) + "--></Program></S>", true},
+      {"tags inside CDATA", body + "<g><![CDATA[" + Repeated("<g>", 10000) + "]]></g></Program></S>", true},
+      {"tags inside an attribute", body + "<g a=\"" + Repeated("<g>", 10000) + "\"/></Program></S>", true},
+      {"tags inside a declaration", "<?xml version=\"1.0\"?><?xml version=\"" + Repeated("<g>", 10000) + "\"?>" +
+                                        body + "</Program></S>", true},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SettingXml xml;
+    xml.xmlFileName = folder.Write(L"deep.xml", c.bytes);
+    const SettingXmlError error = LoadError(xml);
+    EXPECT_EQ(c.loads ? 0 : 5, error.code) << c.what;
+    if (!c.loads) continue;
+    xml.topProgramName = L"Assay";
+    EXPECT_EQ(L"1", xml.GetValue(L"x")) << c.what;
+  }
+}
+
+TEST(SettingXmlLoad, TextEndingInsideAMultiByteSequenceFailsWithCode5) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const std::string rest = "<S><Program name=\"Assay\"><Set name=\"x\" value=\"1\"/></Program></S>";
+  const std::string cases[] = {
+      "<R a=\"\xF0",
+      bom + "<R a=\"\xF0",
+      declaration + "<R a=\"\xE3\x81",
+      bom + "<R>\xC3",
+      // The bytes after a zero byte are not the file's text, however the
+      // sequence before it reads.
+      bom + "<R a=\"\xF0" + std::string(1, '\0') + "xx\"/>",
+      declaration + "<R a=\"\xF0" + std::string(1, '\0') + "xx\"/>",
+      bom + "<R>\xE3" + std::string(1, '\0') + "x</R>",
+      // A lead byte whose sequence is cut by markup.
+      bom + "<S a=\"\xF0\"/>\"/>",
+  };
+  TempFolder folder;
+  for (const std::string& bytes : cases) {
+    SettingXml xml;
+    xml.xmlFileName = folder.Write(L"cut.xml", bytes);
+    EXPECT_EQ(5, LoadError(xml).code) << bytes;
+  }
+  SettingXml whole;
+  whole.xmlFileName = folder.Write(L"whole.xml", bom + "<S><Program name=\"Assay\"><Set name=\"x\" value=\"\xF0\x9F\x98\x80"
+                                                       "\"/></Program></S>");
+  whole.Load();
+  whole.topProgramName = L"Assay";
+  EXPECT_EQ(L"\U0001F600", whole.GetValue(L"x"));
+}

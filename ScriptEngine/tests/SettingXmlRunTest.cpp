@@ -4,6 +4,9 @@
 
 #include <shlobj.h>
 
+#include <functional>
+
+#include "NetworkClient/Handles.h"
 #include "ScriptEngine/SettingXmlProgram.h"
 #include "ScriptTestSupport.h"
 
@@ -161,6 +164,64 @@ TEST_F(Run, RunResetsTheResultButKeepsReturnParameters) {
   EXPECT_EQ(L"7", xml.result.GetReturnParameter(L"seen"));
 }
 
+TEST_F(Run, ElementTextKeepsItsBlanksAsWritten) {
+  RunTop(Box("a  b") + Box(" lead") + Box("trail ") + Box("\ttab\t") + Box("two\n   lines") + Box("<![CDATA[ c  d ]]>"));
+  EXPECT_EQ((std::vector<std::wstring>{L"a  b", L" lead", L"trail ", L"\ttab\t", L"two\n   lines", L" c  d "}), Kinds());
+}
+
+namespace {
+
+DWORD WINAPI RunAction(void* action) {
+  (*static_cast<std::function<void()>*>(action))();
+  return 0;
+}
+
+// Runs the action on a thread of its own with the given stack reservation.
+void RunWithStack(size_t stackBytes, std::function<void()> action) {
+  const KernelHandle thread(
+      CreateThread(nullptr, stackBytes, &RunAction, &action, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+  ASSERT_TRUE(thread);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.get(), INFINITE));
+}
+
+}  // namespace
+
+TEST_F(Run, DeepestIfAndAndTreesWithinTheBoundRunOnAQuarterOfTheDefaultStack) {
+  const size_t bound = SettingXml::kMaxElementDepth;
+  const std::string equal = "<Equal name=\"isSetIpv6\" value=\"true\"/>";
+  // Settings root 1, top Program 2, program "p" 3; each If is two levels
+  // below the last, its comparison and the message box one level further.
+  std::string ifs, ifEnds;
+  size_t level = 4;
+  for (; level + 2 < bound; level += 2) {
+    ifs += "<If><Condition>" + equal + "</Condition><Then>";
+    ifEnds += "</Then></If>";
+  }
+  ifs += "<If><Condition>" + equal + "</Condition><Then>" + Box("deep if") + "</Then></If>";
+  ASSERT_EQ(bound, level + 2);
+  // If 4, Condition 5, And from 6 down to the comparison at the bound.
+  const size_t ands = bound - 6;
+  std::string andTree = "<If><Condition>";
+  for (size_t i = 0; i < ands; ++i) andTree += "<And>";
+  andTree += equal;
+  for (size_t i = 0; i < ands; ++i) andTree += "</And>";
+  andTree += "</Condition><Then>" + Box("deep and") + "</Then></If>";
+
+  unsigned flags = 1;
+  bool failed = true;
+  RunWithStack(512 * 1024, [&] {
+    try {
+      LoadScript(xml, folder, "<Program name=\"p\">" + ifs + ifEnds + andTree + "</Program>");
+      flags = xml.RunProgram(L"p");
+      failed = false;
+    } catch (const SettingXmlError&) {
+    }
+  });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(0u, flags);
+  EXPECT_EQ((std::vector<std::wstring>{L"deep if", L"deep and"}), Kinds());
+}
+
 TEST(MessageBoxType, TypeTextsGiveTheirFlags) {
   struct Case {
     const wchar_t* text;
@@ -272,7 +333,8 @@ TEST_F(Run, SleepHoldsTheScriptOnlyForADecimalText) {
   } cases[] = {
       {"<Sleep>700</Sleep>", true},     {"<Sleep>7 00</Sleep>", false}, {"<Sleep>700ms</Sleep>", false},
       {"<Sleep>-700</Sleep>", false},   {"<Sleep>0</Sleep>", false},    {"<Sleep/>", false},
-      {"<Sleep>4294967296</Sleep>", false},
+      {"<Sleep>4294967296</Sleep>", false}, {"<Sleep> 700</Sleep>", false}, {"<Sleep>700 </Sleep>", false},
+      {"<Sleep>\n700\n</Sleep>", false},
   };
   for (const Case& c : cases) {
     const ULONGLONG start = GetTickCount64();

@@ -1,5 +1,6 @@
 #include "UtilityLibrary/Archive/CabArchiver.h"
 
+#include "UtilityLibrary/Archive/CabinetFileTable.h"
 #include "UtilityLibrary/WinBase/Process.h"
 
 namespace Kestrel::Archive {
@@ -31,6 +32,13 @@ std::optional<std::wstring> CabArchiver::ExtractArguments(const std::wstring& ar
 TZelResult CabArchiver::Decompress(const std::wstring& archive, const std::wstring& folder) {
   const auto arguments = ExtractArguments(archive, folder);
   if (!arguments) return ZEL_E_FAILED;
+  // The tool honours entry names that leave the folder: read the cabinet's
+  // own file table first and refuse the whole cabinet for one such name.
+  const auto names = ReadCabinetEntryNames(archive);
+  if (!names) return ZEL_E_FAILED;
+  for (const std::string& name : *names) {
+    if (!IsContainedEntryName(name)) return ZEL_E_FAILED;
+  }
   WinBase::LaunchParameters parameters;
   parameters.program = L"extrac32";  // started by its full path in the system folder
   parameters.arguments = *arguments;

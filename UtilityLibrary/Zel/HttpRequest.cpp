@@ -122,6 +122,9 @@ HttpRequest::HeaderList HttpRequest::SetTransferOptions(CURL* e, const std::stri
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::HeaderCallback);
   curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
   curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &HttpRequest::DebugCallback);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &HttpRequest::IdleCallback);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   if (!userAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.c_str());
   const std::string credentials = userName + ":" + password;
   if (!userName.empty()) {
@@ -189,6 +192,7 @@ CURLcode HttpRequest::PerformWithRetries(CURL* e, const std::string& url) {
 }
 
 CURLcode HttpRequest::PerformOnce(CURL* easy) {
+  lastActivity_ = std::chrono::steady_clock::now();
   const CURLcode result = curl_easy_perform(easy);
   if (callbackFailure_) {
     output_.reset();
@@ -233,6 +237,7 @@ CURLcode HttpRequest::OnSslContext(SSL_CTX* context) {
   SSL_CTX_set_cert_store(context, store);
   SSL_CTX_set_ex_data(context, requestIndex, this);
   SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &HttpRequest::VerifyCallback);
+  lastActivity_ = std::chrono::steady_clock::now();  // the stores take a while to read
   if (clientCertificate && clientCertificate->Certificate() && clientCertificate->PrivateKey()) {
     bool ok = SSL_CTX_use_certificate(context, clientCertificate->Certificate()) == 1;
     STACK_OF(X509)* authorities = clientCertificate->CaCertificates();
@@ -286,6 +291,7 @@ int HttpRequest::OnVerify(int preverifyOk, X509_STORE_CTX* store) {
 }
 
 size_t HttpRequest::OnWrite(const char* data, size_t n) {
+  lastActivity_ = std::chrono::steady_clock::now();
   if (received_ == 0 && !outputFile.empty() && !output_) {
     output_.reset(_wfsopen(outputFile.c_str(), L"wb", _SH_DENYNO));
     if (!output_) return ShortCount(n);
@@ -301,9 +307,22 @@ size_t HttpRequest::OnWrite(const char* data, size_t n) {
 }
 
 size_t HttpRequest::OnHeader(const char* data, size_t n) {
+  lastActivity_ = std::chrono::steady_clock::now();
   responseHeaders_.append(data, n);
   if (n == 2) contentLength_ = ParseContentLength(responseHeaders_);
   return n;
+}
+
+// libcurl calls this about once a second even while nothing arrives. After
+// a second without header or body bytes the progress function is asked
+// again with the counts so far, so that its refusal also ends a transfer
+// that has stalled.
+bool HttpRequest::OnIdle() {
+  if (!progress) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastActivity_ < kIdleReport) return true;
+  lastActivity_ = now;
+  return progress(contentLength_, received_);
 }
 
 void HttpRequest::OnDebug(curl_infotype type, const char* data, size_t length) {
@@ -365,6 +384,17 @@ size_t HttpRequest::WriteCallback(char* data, size_t size, size_t count, void* u
 
 size_t HttpRequest::HeaderCallback(char* data, size_t size, size_t count, void* user) {
   return static_cast<HttpRequest*>(user)->Consume(data, size * count, &HttpRequest::OnHeader);
+}
+
+int HttpRequest::IdleCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* self = static_cast<HttpRequest*>(user);
+  if (self->callbackFailure_) return 1;
+  try {
+    return self->OnIdle() ? 0 : 1;
+  } catch (...) {
+    self->callbackFailure_ = std::current_exception();
+    return 1;
+  }
 }
 
 int HttpRequest::DebugCallback(CURL*, curl_infotype type, char* data, size_t length, void* user) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -105,6 +106,8 @@ class HttpRequest {
   size_t OnWrite(const char* data, size_t n);
   size_t OnHeader(const char* data, size_t n);
   void OnDebug(curl_infotype type, const char* data, size_t length);
+  // False when the progress function refuses after a quiet second.
+  bool OnIdle();
   // Runs a body or header handler; a failure aborts the transfer.
   size_t Consume(const char* data, size_t n, size_t (HttpRequest::*handler)(const char*, size_t));
 
@@ -113,6 +116,10 @@ class HttpRequest {
   static size_t WriteCallback(char* data, size_t size, size_t count, void* user);
   static size_t HeaderCallback(char* data, size_t size, size_t count, void* user);
   static int DebugCallback(CURL* easy, curl_infotype type, char* data, size_t length, void* user);
+  static int IdleCallback(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                          curl_off_t uploaded);
+
+  static constexpr std::chrono::seconds kIdleReport{1};
 
   SslSocket::SslInitializer sslReference_;
   bool initialised_ = false;
@@ -124,6 +131,7 @@ class HttpRequest {
   std::string sentHeaders_, sentData_, responseHeaders_, responseBody_;
   long httpStatus_ = 0, proxyConnectStatus_ = 0;
   std::exception_ptr callbackFailure_;
+  std::chrono::steady_clock::time_point lastActivity_;
 };
 
 }  // namespace Kestrel::Zel

@@ -2,8 +2,10 @@
 // cabinet made by gcab at build time and the system's extrac32.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "UtilityLibrary/Ambry.h"
 #include "tests/support/TempFolder.h"
@@ -19,7 +21,17 @@ std::filesystem::path ModuleFolder() {
   return std::filesystem::path(path).parent_path();
 }
 
-std::wstring SampleCabinet() { return (ModuleFolder() / L"fixtures" / L"cab" / L"sample.cab").wstring(); }
+std::wstring Cabinet(const wchar_t* name) { return (ModuleFolder() / L"fixtures" / L"cab" / name).wstring(); }
+
+std::wstring SampleCabinet() { return Cabinet(L"sample.cab"); }
+
+// The names in one folder, sorted.
+std::vector<std::wstring> Names(const std::filesystem::path& folder) {
+  std::vector<std::wstring> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 struct Archiver {
   TZelCabArchiver* handle = nullptr;
@@ -54,6 +66,42 @@ TEST(CabArchiverExport, PathsThatWouldChangeTheCommandLineAreRefused) {
   const std::wstring injected = SampleCabinet() + L"\" /C \"" + SampleCabinet();
   EXPECT_EQ(TZelCabArchiver_Decompress(archiver.handle, injected.c_str(), folder.Text().c_str()), -5);
   EXPECT_EQ(TZelCabArchiver_Decompress(archiver.handle, SampleCabinet().c_str(), L"/D"), -5);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST(CabArchiverExport, CabinetsWithEntriesOutsideTheFolderAreRefusedWhole) {
+  const wchar_t* const refused[] = {L"parent.cab", L"grandparent.cab", L"slashes.cab",
+                                    L"absolute.cab", L"drive.cab", L"dots.cab"};
+  for (const wchar_t* name : refused) {
+    TempFolder folder;
+    const std::wstring target = folder / L"a\\b\\target";
+    std::filesystem::create_directories(target);
+    Archiver archiver;
+    EXPECT_EQ(TZelCabArchiver_Decompress(archiver.handle, Cabinet(name).c_str(), target.c_str()), -5)
+        << std::filesystem::path(name).string();
+    // Nothing was written at any level, not even the harmless entries.
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::wstring>{L"a"});
+    EXPECT_EQ(Names(folder.Path() / L"a"), std::vector<std::wstring>{L"b"});
+    EXPECT_EQ(Names(folder.Path() / L"a" / L"b"), std::vector<std::wstring>{L"target"});
+    EXPECT_TRUE(std::filesystem::is_empty(target));
+  }
+}
+
+TEST(CabArchiverExport, NamesWithDotsInsideTheFolderAreExtracted) {
+  TempFolder folder;
+  Archiver archiver;
+  ASSERT_EQ(TZelCabArchiver_Decompress(archiver.handle, Cabinet(L"plain.cab").c_str(), folder.Text().c_str()), 0);
+  EXPECT_EQ(ReadBytes(folder / L"dots..txt"), "dots\n");
+  EXPECT_EQ(ReadBytes(folder / L"a.b.c.txt"), "abc\n");
+}
+
+TEST(CabArchiverExport, WhatIsNoReadableCabinetIsRefused) {
+  TempFolder folder;
+  Archiver archiver;
+  for (const std::wstring& cabinet : {Cabinet(L"garbage.cab"), Cabinet(L"truncated.cab"), folder / L"missing.cab"}) {
+    EXPECT_EQ(TZelCabArchiver_Decompress(archiver.handle, cabinet.c_str(), folder.Text().c_str()), -5)
+        << std::filesystem::path(cabinet).string();
+  }
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 

@@ -16,6 +16,11 @@ serves until killed. Paths:
   /moved/mirror  302 to /host on mirror.kestrel.test, same port
   /moved/loop    302 to itself
   /moved/file    302 to a file: URI
+  /moved/bodied  302 with a body of its own to /empty, same host
+  /empty     200 with an empty body
+  /stall/headers  the headers of a 100-byte body, a minute of silence, then the
+                  connection closes
+  /stall/body     the same with the first 10 bytes of the body
   /auth      401 unless the request carries Basic agent:secret
   /stats     (plain server) "name=count" lines: requests each server read
   /mode/NAME (plain server) the certificate (good, expired, othername) that
@@ -28,6 +33,7 @@ import socket
 import ssl
 import sys
 import threading
+import time
 
 CERTDIR, PORTFILE = sys.argv[1], sys.argv[2]
 NUL_BODY = b"head\x00\x00middle\x00tail" * 64
@@ -90,6 +96,24 @@ def handler_for(name):
             self.count()
             if self.moved():
                 pass
+            elif self.path == "/moved/bodied":
+                self.send_response(302)
+                self.send_header("Location", "http://%s/empty" % self.own_host())
+                body = b"the redirect's own body"
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+            elif self.path == "/empty":
+                self.reply(200, b"")
+            elif self.path in ("/stall/headers", "/stall/body"):
+                self.send_response(200)
+                self.send_header("Content-Length", "100")
+                self.end_headers()
+                if self.path == "/stall/body":
+                    self.wfile.write(b"0123456789")
+                self.wfile.flush()
+                time.sleep(60)
+                self.close_connection = True
             elif self.path == "/auth":
                 expected = "Basic " + base64.b64encode(b"agent:secret").decode()
                 if self.headers.get("Authorization") == expected:

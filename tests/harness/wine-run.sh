@@ -87,5 +87,11 @@ out=$(mktemp "$STATE/out.XXXXXX")
 (close_inherited_fds; exec "$WINE" "$@") </dev/null >"$out" 2>&1
 rc=$?
 cat "$out"
+# Wine may end a crashed program (a stack overflow, say) with code 0: a test
+# program that started its tests but never reported their end failed.
+if [ $rc = 0 ] && grep -aq '^\[==========\] Running' "$out" && ! grep -aq '^\[==========\] .* ran\.' "$out"; then
+  echo "wine-run: $1 ended before its tests did" >&2
+  rc=1
+fi
 rm -f "$out"
 exit $rc
