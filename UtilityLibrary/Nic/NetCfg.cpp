@@ -25,7 +25,7 @@ std::wstring TakeComText(HRESULT result, LPWSTR text) {
 }
 
 // Yields the items of a COM enumerator one at a time, each in its holder.
-template <typename Holder, typename Item, typename Enumerator>
+template <typename Holder, typename Item, typename Held = Item, typename Enumerator>
 Sequence<Holder> EnumeratorSequence(ComHolder<Enumerator> enumerator) {
   if (!enumerator) return {};
   enumerator.get()->Reset();
@@ -39,13 +39,18 @@ Sequence<Holder> EnumeratorSequence(ComHolder<Enumerator> enumerator) {
       shared->reset();
       return false;
     }
-    item = Holder(next);
+    item = Holder(reinterpret_cast<Held*>(next));
     return true;
   });
 }
 
 bool IsBoundTarget(INetCfgComponentBindings* bindings, INetCfgComponent* target) {
   return bindings->IsBoundTo(target) != S_FALSE;
+}
+
+// IsBindableTo answers S_FALSE for a link that cannot be bound.
+bool IsBindable(INetCfgComponentBindings* bindings, INetCfgComponent* target) {
+  return bindings->IsBindableTo(target) == S_OK;
 }
 
 INetCfgComponent* TargetOf(INetCfgComponent* upper, INetCfgComponent* lower, bool direction) {
@@ -183,11 +188,11 @@ Sequence<NetCfgBindingPath> NetCfgComponent::EnumBindingPaths(DWORD flags) const
   return EnumeratorSequence<NetCfgBindingPath, INetCfgBindingPath>(std::move(enumerator));
 }
 
-Sequence<ComHolder<INetCfgBindingInterface>> NetCfgBindingPath::EnumBindingInterfaces() const {
+Sequence<ComHolder<BindingLink>> NetCfgBindingPath::EnumBindingInterfaces() const {
   if (!path_) return {};
   ComHolder<IEnumNetCfgBindingInterface> enumerator;
   if (FAILED(path_.get()->EnumBindingInterfaces(enumerator.out()))) return {};
-  return EnumeratorSequence<ComHolder<INetCfgBindingInterface>, INetCfgBindingInterface>(std::move(enumerator));
+  return EnumeratorSequence<ComHolder<BindingLink>, INetCfgBindingInterface, BindingLink>(std::move(enumerator));
 }
 
 bool NetCfgComponent::IsProtocolBound(INetCfgComponentBindings* bindings, INetCfgComponent* upper,
@@ -199,7 +204,7 @@ bool NetCfgComponent::IsProtocolBound(INetCfgComponentBindings* bindings, INetCf
 bool NetCfgComponent::BindProtocol(INetCfgComponentBindings* bindings, INetCfgComponent* upper,
                                    INetCfgComponent* lower, bool direction, bool& result) {
   INetCfgComponent* target = TargetOf(upper, lower, direction);
-  if (bindings->IsBoundTo(target) == S_FALSE && SUCCEEDED(bindings->IsBindableTo(target)))
+  if (bindings->IsBoundTo(target) == S_FALSE && IsBindable(bindings, target))
     result = SUCCEEDED(bindings->BindTo(target));
   return false;
 }
@@ -207,7 +212,7 @@ bool NetCfgComponent::BindProtocol(INetCfgComponentBindings* bindings, INetCfgCo
 bool NetCfgComponent::UnbindProtocol(INetCfgComponentBindings* bindings, INetCfgComponent* upper,
                                      INetCfgComponent* lower, bool direction, bool& result) {
   INetCfgComponent* target = TargetOf(upper, lower, direction);
-  if (IsBoundTarget(bindings, target) && SUCCEEDED(bindings->IsBindableTo(target)))
+  if (IsBoundTarget(bindings, target) && IsBindable(bindings, target))
     result = SUCCEEDED(bindings->UnbindFrom(target));
   return false;
 }
@@ -218,7 +223,7 @@ bool NetCfgComponent::WalkProtocolBindings(BindingAction action, const std::wstr
   if (!component_) return false;
   for (NetCfgBindingPath& path : EnumBindingPaths(direction ? EBP_ABOVE : EBP_BELOW)) {
     const std::wstring owner = GetBindName(GetOwner(path.Get()).Get());
-    for (ComHolder<INetCfgBindingInterface>& link : path.EnumBindingInterfaces()) {
+    for (ComHolder<BindingLink>& link : path.EnumBindingInterfaces()) {
       const NetCfgComponent lower = GetLowerComponent(link.get());
       const NetCfgComponent upper = GetUpperComponent(link.get());
       if (!WinBase::EqualsIgnoreAsciiCase(owner, protocolBindName)) continue;
@@ -272,13 +277,13 @@ NetCfgComponent GetOwner(INetCfgBindingPath* path) {
   return NetCfgComponent(owner);
 }
 
-NetCfgComponent GetUpperComponent(INetCfgBindingInterface* link) {
+NetCfgComponent GetUpperComponent(BindingLink* link) {
   INetCfgComponent* upper = nullptr;
   if (link == nullptr || FAILED(link->GetUpperComponent(&upper))) return NetCfgComponent();
   return NetCfgComponent(upper);
 }
 
-NetCfgComponent GetLowerComponent(INetCfgBindingInterface* link) {
+NetCfgComponent GetLowerComponent(BindingLink* link) {
   INetCfgComponent* lower = nullptr;
   if (link == nullptr || FAILED(link->GetLowerComponent(&lower))) return NetCfgComponent();
   return NetCfgComponent(lower);

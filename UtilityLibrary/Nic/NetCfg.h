@@ -44,6 +44,17 @@ HRESULT OpenNetCfg(bool writeLock, const std::wstring& clientDescription, INetCf
                    LPWSTR* lockHolder);
 HRESULT ReleaseNetCfg(INetCfg* netCfg);
 
+// One link of a binding path, declared with the system's method order:
+// the netcfgx.h of mingw-w64 leaves out GetHelpText, which would shift the
+// component calls by one slot.
+MIDL_INTERFACE("c0e8ae94-306e-11d1-aacf-00805fc1270e")
+BindingLink : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetName(LPWSTR* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetHelpText(LPWSTR* text) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetUpperComponent(INetCfgComponent** component) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetLowerComponent(INetCfgComponent** component) = 0;
+};
+
 class NetCfgBindingPath;
 
 // One component taken from an enumeration; released once by its holder.
@@ -86,7 +97,7 @@ class NetCfgBindingPath {
   explicit operator bool() const { return static_cast<bool>(path_); }
 
   // The links of the path, top to bottom.
-  WinBase::Sequence<WinBase::ComHolder<INetCfgBindingInterface>> EnumBindingInterfaces() const;
+  WinBase::Sequence<WinBase::ComHolder<BindingLink>> EnumBindingInterfaces() const;
 
  private:
   WinBase::ComHolder<INetCfgBindingPath> path_;
@@ -120,8 +131,8 @@ WinBase::Guid GetInstanceGuid(INetCfgComponent* component);
 DWORD GetCharacteristics(INetCfgComponent* component);
 ULONG GetDeviceStatus(INetCfgComponent* component);
 NetCfgComponent GetOwner(INetCfgBindingPath* path);
-NetCfgComponent GetUpperComponent(INetCfgBindingInterface* link);
-NetCfgComponent GetLowerComponent(INetCfgBindingInterface* link);
+NetCfgComponent GetUpperComponent(BindingLink* link);
+NetCfgComponent GetLowerComponent(BindingLink* link);
 
 // On a write-locked context. The caller applies an install itself.
 HRESULT InstallComponent(INetCfg* netCfg, const std::wstring& componentId, const WinBase::Guid& classGuid);
