@@ -349,8 +349,8 @@ struct FakeTree {
     adapterClass.guid = adapterGuid;
     protocolClass.guid = protocolGuid;
     netCfg.classes = {&adapterClass, &protocolClass};
-    Adapter(adapterA, L"PCI\\VEN_8086&DEV_100E\\3&0001", {0x0A0A0A0A, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}});
-    Adapter(adapterB, L"PCI\\VEN_10EC&DEV_8139\\3&0002", {0x0B0B0B0B, 0x3333, 0x4444, {9, 10, 11, 12, 13, 14, 15, 16}});
+    Adapter(adapterA, L"ROOT\\KESTRELTEST\\0001", {0x0A0A0A0A, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}});
+    Adapter(adapterB, L"ROOT\\KESTRELTEST\\0002", {0x0B0B0B0B, 0x3333, 0x4444, {9, 10, 11, 12, 13, 14, 15, 16}});
     // Listed in the other order than the instance ids sort.
     adapterClass.components = {&adapterB, &adapterA};
     Protocol(tcpip, L"ms_tcpip", L"TCPIP");

@@ -131,7 +131,7 @@ TEST_F(FakeConfiguration, BindingEnabledAndDisabled) {
 TEST_F(FakeConfiguration, AdapterLookupsByDeviceInstanceId) {
   EXPECT_EQ(FindAdapterInstanceGuid(tree.adapterA.pnpId), L"{0A0A0A0A-1111-2222-0102-030405060708}");
   EXPECT_EQ(FindAdapterInstanceGuid(tree.adapterB.pnpId), L"{0B0B0B0B-3333-4444-090A-0B0C0D0E0F10}");
-  EXPECT_EQ(FindAdapterInstanceGuid(L"pci\\ven_8086&dev_100e\\3&0001"), L"");
+  EXPECT_EQ(FindAdapterInstanceGuid(L"root\\kestreltest\\0001"), L"");
   EXPECT_EQ(FindAdapterInstanceGuid(L""), L"");
   EXPECT_TRUE(IsPhysicalAdapter(tree.adapterA.pnpId));
   tree.adapterA.characteristics = 0;
