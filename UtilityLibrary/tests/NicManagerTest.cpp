@@ -9,7 +9,11 @@
 #include <cfgmgr32.h>
 #include <setupapi.h>
 
+#include <iphlpapi.h>
+
+#include <cstring>
 #include <map>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,6 +85,38 @@ void RegisterDevice(const DeviceScript& device) {
 
 int destroyed = 0;
 
+// One address of the adapter named in the list, with scripted origins:
+// Wine reports DHCP origins for every address.
+struct OriginScript {
+  std::string adapterName;
+  int family = AF_INET6;
+  IP_PREFIX_ORIGIN prefixOrigin = IpPrefixOriginWellKnown;
+  IP_SUFFIX_ORIGIN suffixOrigin = IpSuffixOriginLinkLayerAddress;
+} origins;
+
+ULONG WINAPI OneAddress(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES buffer, PULONG size) {
+  struct List {
+    IP_ADAPTER_ADDRESSES adapter;
+    IP_ADAPTER_UNICAST_ADDRESS unicast;
+    SOCKADDR_INET address;
+    char name[64];
+  };
+  if (*size < sizeof(List)) {
+    *size = sizeof(List);
+    return ERROR_BUFFER_OVERFLOW;
+  }
+  auto* list = new (buffer) List();
+  std::strcpy(list->name, origins.adapterName.c_str());
+  list->adapter.AdapterName = list->name;
+  list->adapter.OperStatus = IfOperStatusUp;
+  list->address.si_family = static_cast<ADDRESS_FAMILY>(origins.family);
+  list->unicast.Address.lpSockaddr = reinterpret_cast<sockaddr*>(&list->address);
+  list->unicast.PrefixOrigin = origins.prefixOrigin;
+  list->unicast.SuffixOrigin = origins.suffixOrigin;
+  list->adapter.FirstUnicastAddress = &list->unicast;
+  return NO_ERROR;
+}
+
 class TestAdapter : public NetworkInterface {
  public:
   TestAdapter(const DeviceInfoSet& list, const DeviceInfo& device) : NetworkInterface(list, device) {
@@ -115,6 +151,14 @@ class TestAdapter : public NetworkInterface {
 
   bool dhcp = true;
   AddressConfig config;
+  bool scriptedAddresses = false;
+
+ protected:
+  std::unique_ptr<IpHelper> LoadIpHelper() const override {
+    auto table = NetworkInterface::LoadIpHelper();
+    if (scriptedAddresses) table->GetAdaptersAddresses = &OneAddress;
+    return table;
+  }
 };
 
 // Accepts the physical adapters of the configuration; makes at most
@@ -283,6 +327,30 @@ TEST_F(DeviceList, BaseAnswersFromTheAdapterState) {
   EXPECT_FALSE(adapter->HasValidDhcpAddress());
 
   EXPECT_FALSE(adapter->IsAddressAssigned(2));
+  adapter->scriptedAddresses = true;
+  origins.adapterName = "{0A0A0A0A-1111-2222-0102-030405060708}";
+  struct Case {
+    int family;
+    IP_PREFIX_ORIGIN prefix;
+    IP_SUFFIX_ORIGIN suffix;
+    bool ipv4, ipv6;
+  } cases[] = {
+      {AF_INET6, IpPrefixOriginWellKnown, IpSuffixOriginLinkLayerAddress, false, false},
+      {AF_INET6, IpPrefixOriginRouterAdvertisement, IpSuffixOriginLinkLayerAddress, false, true},
+      {AF_INET6, IpPrefixOriginManual, IpSuffixOriginManual, false, true},
+      {AF_INET6, IpPrefixOriginDhcp, IpSuffixOriginDhcp, false, false},
+      {AF_INET, IpPrefixOriginDhcp, IpSuffixOriginDhcp, true, false},
+      {AF_INET, IpPrefixOriginManual, IpSuffixOriginManual, true, false},
+      {AF_INET, IpPrefixOriginWellKnown, IpSuffixOriginWellKnown, false, false},
+      {AF_INET, IpPrefixOriginWellKnown, IpSuffixOriginLinkLayerAddress, false, false},
+  };
+  for (const Case& c : cases) {
+    origins.family = c.family;
+    origins.prefixOrigin = c.prefix;
+    origins.suffixOrigin = c.suffix;
+    EXPECT_EQ(adapter->IsAddressAssigned(0), c.ipv4) << c.family << " " << c.prefix << "/" << c.suffix;
+    EXPECT_EQ(adapter->IsAddressAssigned(1), c.ipv6) << c.family << " " << c.prefix << "/" << c.suffix;
+  }
   EXPECT_FALSE(adapter->IsResolverInstalled());
   EXPECT_TRUE(adapter->IsRebootRequired(static_cast<HRESULT>(0x0004A020)));
   EXPECT_TRUE(adapter->IsRebootRequired(static_cast<HRESULT>(0x8004A025)));
