@@ -9,29 +9,19 @@
 set -uo pipefail
 
 run=$1; shift
+. "$(dirname "$0")/../../tests/harness/netns-common.sh"
 tag="kr$$$RANDOM"
-client="$tag-c"; peer="$tag-p"
-state=$(mktemp -d /tmp/kestrel-netns.XXXXXX)
 pids=()
 
 cleanup() {
-  [ -n "${WINEPREFIX_COPY:-}" ] && WINEPREFIX="$WINEPREFIX_COPY" /usr/lib/wine/wineserver -k 2>/dev/null
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  if [ -f "$state/prefix.state/xvfb.pid" ] && ! cmp -s "$state/prefix.state/xvfb.pid" "$KESTREL_WINEPREFIX.state/xvfb.pid"; then
-    kill "$(cat "$state/prefix.state/xvfb.pid")" 2>/dev/null
-  fi
-  ip netns del "$client" 2>/dev/null
-  ip netns del "$peer" 2>/dev/null
-  rm -rf "$state"
+  netns_cleanup
 }
 trap cleanup EXIT
 
-ip netns add "$client" && ip netns add "$peer" || exit 1
-for ns in "$client" "$peer"; do
-  ip netns exec "$ns" sysctl -qw net.ipv6.conf.all.accept_dad=0 net.ipv6.conf.default.accept_dad=0
-  ip -n "$ns" link set lo up
-done
+netns_start "$tag" || exit 1
+client=$NETNS_CLIENT; peer=$NETNS_PEER; state=$NETNS_STATE
 ip link add "${tag}c" netns "$client" type veth peer name "${tag}p" netns "$peer" || exit 1
 ip -n "$client" link set "${tag}c" up
 ip -n "$peer" link set "${tag}p" up
@@ -67,15 +57,11 @@ pids+=($!)
 printf 'nameserver 127.0.0.53\noptions attempts:1 timeout:1\n' >"$state/resolv.conf"
 printf '127.0.0.1 localhost\n192.0.2.51 hostsys.test.lan\n' >"$state/hosts"
 
-# Its own prefix, so that its wineserver starts inside the namespace.
-cp -a "$KESTREL_WINEPREFIX" "$state/prefix"
-cp -a "$KESTREL_WINEPREFIX.state" "$state/prefix.state" 2>/dev/null
-rm -f "$state/prefix.state/lock"
-WINEPREFIX_COPY="$state/prefix"
+netns_copy_prefix
 sleep 0.5
 
 ip netns exec "$client" /bin/sh -c 'mount --bind "$1/resolv.conf" /etc/resolv.conf && mount --bind "$1/hosts" /etc/hosts &&
-  shift && exec "$@"' sh "$state" env KESTREL_WINEPREFIX="$state/prefix" "$run" "$@"
+  shift && exec "$@"' sh "$state" env KESTREL_WINEPREFIX="$NETNS_PREFIX" "$run" "$@"
 rc=$?
 [ $rc -ne 0 ] && cat "$state"/*.log
 exit $rc

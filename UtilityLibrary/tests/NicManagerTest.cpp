@@ -1,0 +1,373 @@
+// The device list is real SetupAPI over devices this test registers in the
+// test prefix (Wine lists no network adapters of its own); Wine reports
+// status 0 for every device node, so hidden and problem states are
+// scripted through the configuration manager's status seam.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+#include <cfgmgr32.h>
+#include <setupapi.h>
+
+#include <iphlpapi.h>
+
+#include <cstring>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FakeNetCfg.h"
+#include "UtilityLibrary/Nic/NetCfg.h"
+#include "UtilityLibrary/Nic/NicManager.h"
+#include "UtilityLibrary/WinBase/Win32Exception.h"
+
+using namespace Kestrel::Nic;
+using namespace Kestrel::WinBase;
+using Kestrel::Testing::FakeTree;
+using Kestrel::Testing::OutstandingReferences;
+
+namespace {
+
+const wchar_t kEnumerator[] = L"ROOT\\KESTRELTEST\\";
+
+struct DeviceScript {
+  std::wstring id;
+  std::wstring description;
+  ULONG status;
+  ULONG problem;
+};
+
+std::map<std::wstring, DeviceScript>& Devices() {
+  static std::map<std::wstring, DeviceScript> devices;
+  return devices;
+}
+DWORD statusFailure = 0;
+
+DWORD WINAPI ScriptedStatus(PULONG status, PULONG problem, DWORD devInst, ULONG) {
+  if (statusFailure != 0) return statusFailure;
+  wchar_t id[MAX_DEVICE_ID_LEN] = {};
+  if (CM_Get_Device_IDW(devInst, id, MAX_DEVICE_ID_LEN, 0) != CR_SUCCESS) return CR_NO_SUCH_DEVNODE;
+  const auto found = Devices().find(id);
+  *status = found == Devices().end() ? 0 : found->second.status;
+  *problem = found == Devices().end() ? 0 : found->second.problem;
+  return CR_SUCCESS;
+}
+
+// Removes every device of the test's enumerator from the prefix.
+void RemoveTestDevices() {
+  HDEVINFO set = SetupDiGetClassDevsW(&NetworkAdapterClassGuid().Value(), nullptr, nullptr, 0);
+  if (set == INVALID_HANDLE_VALUE) return;
+  SP_DEVINFO_DATA data = {};
+  data.cbSize = sizeof(data);
+  for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &data); ++i) {
+    wchar_t id[260] = {};
+    SetupDiGetDeviceInstanceIdW(set, &data, id, 260, nullptr);
+    if (std::wstring(id).rfind(kEnumerator, 0) == 0) SetupDiRemoveDevice(set, &data);
+  }
+  SetupDiDestroyDeviceInfoList(set);
+}
+
+void RegisterDevice(const DeviceScript& device) {
+  HDEVINFO set = SetupDiCreateDeviceInfoList(&NetworkAdapterClassGuid().Value(), nullptr);
+  SP_DEVINFO_DATA data = {};
+  data.cbSize = sizeof(data);
+  ASSERT_TRUE(SetupDiCreateDeviceInfoW(set, device.id.c_str(), &NetworkAdapterClassGuid().Value(), nullptr,
+                                       nullptr, 0, &data));
+  ASSERT_TRUE(SetupDiRegisterDeviceInfo(set, &data, 0, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(SetupDiSetDeviceRegistryPropertyW(
+      set, &data, SPDRP_DEVICEDESC, reinterpret_cast<const BYTE*>(device.description.c_str()),
+      static_cast<DWORD>((device.description.size() + 1) * sizeof(wchar_t))));
+  SetupDiDestroyDeviceInfoList(set);
+  Devices()[device.id] = device;
+}
+
+int destroyed = 0;
+
+// One address of the adapter named in the list, with scripted origins:
+// Wine reports DHCP origins for every address.
+struct OriginScript {
+  std::string adapterName;
+  int family = AF_INET6;
+  IP_PREFIX_ORIGIN prefixOrigin = IpPrefixOriginWellKnown;
+  IP_SUFFIX_ORIGIN suffixOrigin = IpSuffixOriginLinkLayerAddress;
+} origins;
+
+ULONG WINAPI OneAddress(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES buffer, PULONG size) {
+  struct List {
+    IP_ADAPTER_ADDRESSES adapter;
+    IP_ADAPTER_UNICAST_ADDRESS unicast;
+    SOCKADDR_INET address;
+    char name[64];
+  };
+  if (*size < sizeof(List)) {
+    *size = sizeof(List);
+    return ERROR_BUFFER_OVERFLOW;
+  }
+  auto* list = new (buffer) List();
+  std::strcpy(list->name, origins.adapterName.c_str());
+  list->adapter.AdapterName = list->name;
+  list->adapter.OperStatus = IfOperStatusUp;
+  list->address.si_family = static_cast<ADDRESS_FAMILY>(origins.family);
+  list->unicast.Address.lpSockaddr = reinterpret_cast<sockaddr*>(&list->address);
+  list->unicast.PrefixOrigin = origins.prefixOrigin;
+  list->unicast.SuffixOrigin = origins.suffixOrigin;
+  list->adapter.FirstUnicastAddress = &list->unicast;
+  return NO_ERROR;
+}
+
+class TestAdapter : public NetworkInterface {
+ public:
+  TestAdapter(const DeviceInfoSet& list, const DeviceInfo& device) : NetworkInterface(list, device) {
+    adapterName_ = FindAdapterInstanceGuid(deviceInstanceId_);
+  }
+  ~TestAdapter() override { ++destroyed; }
+  bool IsDeviceWorking() override { return true; }
+  bool SetInterfaceEnabled(bool) override { return false; }
+  bool IsPlatformCapable() override { return false; }
+  bool IsWireless() override { return false; }
+  bool IsProtocolUsable(ProtocolKind) override { return false; }
+  bool IsProtocolInstalled(ProtocolKind) override { return true; }
+  HRESULT InstallProtocol(bool, ProtocolKind) override { return E_NOTIMPL; }
+  bool IsProtocolEnabled(ProtocolKind) override { return true; }
+  bool EnableProtocol(bool, ProtocolKind) override { return false; }
+  bool SetDhcpAddress() override { return false; }
+  bool IsDhcpEnabled() override { return dhcp; }
+  bool SetStaticAddress(const IpAddress&, const IpAddress&) override { return false; }
+  bool SetStaticAddresses(const std::vector<IpAddress>&, const std::vector<IpAddress>&) override { return false; }
+  bool AddIpAddress(const IpAddress&, const IpAddress&, bool) override { return false; }
+  bool DeleteIpAddress(const IpAddress&) override { return false; }
+  bool AddDnsAddress(const IpAddress&) override { return false; }
+  bool DeleteDnsAddress(const IpAddress&) override { return false; }
+  bool SetDnsAddresses(const std::vector<IpAddress>&) override { return false; }
+  bool SetGateways(const std::vector<IpAddress>&, const std::vector<uint32_t>&) override { return false; }
+  bool ReleaseAddress() override { return false; }
+  bool RenewAddress() override { return false; }
+  bool CanQueryOperStatus() override { return false; }
+  bool IsOperational() override { return false; }
+  bool GetWriteLockHolder(std::wstring&) override { return false; }
+  AddressConfig ReadAddressConfig() override { return config; }
+
+  bool dhcp = true;
+  AddressConfig config;
+  bool scriptedAddresses = false;
+
+ protected:
+  std::unique_ptr<IpHelper> LoadIpHelper() const override {
+    auto table = NetworkInterface::LoadIpHelper();
+    if (scriptedAddresses) table->GetAdaptersAddresses = &OneAddress;
+    return table;
+  }
+};
+
+// Accepts the physical adapters of the configuration; makes at most
+// `limit` adapter objects.
+class TestManager : public NicManager {
+ public:
+  bool IsOwnDevice(const DeviceInfo& device) override { return IsPhysicalAdapter(device.GetInstanceId()); }
+  NetworkInterface* CreateInterface(const DeviceInfoSet& list, const DeviceInfo& device) override {
+    ++asked;
+    if (made >= limit) return nullptr;
+    ++made;
+    return new TestAdapter(list, device);
+  }
+  int limit = 100;
+  int made = 0;
+  int asked = 0;
+};
+
+class TestFactory : public NicManagerFactory {
+ public:
+  NicManager* CreateManager() override { return Filled(new TestManager()); }
+};
+
+class DeviceList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OutstandingReferences() = 0;
+    FakeTree::Current() = &tree;
+    destroyed = 0;
+    statusFailure = 0;
+    Devices().clear();
+    RemoveTestDevices();
+    // 0003 is hidden, 0004 has the removed-device problem, 0005 is not in the
+    // configuration, 0002 is disabled (problem 22) but still an adapter.
+    const DeviceScript devices[] = {
+        {L"ROOT\\KESTRELTEST\\0005", L"Not configured", 0, 0},
+        {L"ROOT\\KESTRELTEST\\0002", L"Second adapter", kDevNodeHasProblem, 22},
+        {L"ROOT\\KESTRELTEST\\0003", L"Hidden adapter", kDevNodeNoShowInDm, 0},
+        {L"ROOT\\KESTRELTEST\\0001", L"First adapter", 0, 0},
+        {L"ROOT\\KESTRELTEST\\0004", L"Gone adapter", kDevNodeHasProblem, 0xFFFFFFFF},
+    };
+    for (const DeviceScript& device : devices) RegisterDevice(device);
+    // The hidden and the gone device are adapters of the configuration too.
+    hidden = tree.adapterA;
+    hidden.pnpId = L"ROOT\\KESTRELTEST\\0003";
+    gone = tree.adapterA;
+    gone.pnpId = L"ROOT\\KESTRELTEST\\0004";
+    tree.adapterClass.components = {&tree.adapterB, &hidden, &gone, &tree.adapterA};
+  }
+  void TearDown() override {
+    RemoveTestDevices();
+    EXPECT_EQ(OutstandingReferences(), 0);
+    FakeTree::Current() = nullptr;
+  }
+
+  FakeTree tree;
+  Kestrel::Testing::FakeComponent hidden, gone;
+  ScopedNetCfgCreator creator{&FakeTree::Create};
+  ConfigManager::ScopedStatusFunction status{&ScriptedStatus};
+};
+
+std::vector<std::wstring> Ids(const NicManager& manager) {
+  std::vector<std::wstring> ids;
+  for (const auto& entry : manager.Adapters()) ids.push_back(entry.second->GetDeviceInstanceId());
+  return ids;
+}
+
+}  // namespace
+
+TEST_F(DeviceList, ManagerListsAcceptedAdaptersInInstanceIdOrder) {
+  TestManager manager;
+  EXPECT_TRUE(manager.Update());
+  EXPECT_EQ(Ids(manager), (std::vector<std::wstring>{L"ROOT\\KESTRELTEST\\0001", L"ROOT\\KESTRELTEST\\0002"}));
+  const NetworkInterface* first = manager.Adapters().begin()->second;
+  EXPECT_EQ(first->GetDescription(), L"First adapter");
+  EXPECT_STREQ(first->PeekDeviceInstanceId(), L"ROOT\\KESTRELTEST\\0001");
+  EXPECT_EQ(first->AdapterName(), L"{0A0A0A0A-1111-2222-0102-030405060708}");
+  EXPECT_EQ(first->GetInterfaceIndex(), -1);
+  EXPECT_EQ(first->GetReservedValue(), 0);
+
+  // Objects end through the base.
+  manager.Clear();
+  EXPECT_TRUE(manager.Adapters().empty());
+  EXPECT_EQ(destroyed, 2);
+}
+
+TEST_F(DeviceList, WalkStopsWhenNoObjectIsMadeAndFailsOnStatusErrors) {
+  TestManager manager;
+  manager.limit = 1;
+  EXPECT_TRUE(manager.Update());
+  // The first accepted device in the list's order is kept; the walk ends
+  // at the second.
+  EXPECT_EQ(manager.Adapters().size(), 1u);
+  EXPECT_EQ(manager.asked, 2);
+  manager.Clear();
+
+  statusFailure = CR_NO_SUCH_DEVNODE;
+  manager.limit = 100;
+  EXPECT_FALSE(manager.Update());
+  EXPECT_TRUE(manager.Adapters().empty());
+}
+
+TEST_F(DeviceList, FactoryFillsAndEndsItsManager) {
+  TestFactory factory;
+  NicManager* manager = factory.CreateManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->Adapters().size(), 2u);
+  factory.DestroyManager(manager);
+  EXPECT_EQ(destroyed, 2);
+  factory.DestroyManager(nullptr);
+}
+
+TEST_F(DeviceList, DevicesAndTheirProperties) {
+  const DeviceInfoSet list(NetworkAdapterClassGuid(), L"", nullptr);
+  EXPECT_EQ(list.Flags(), static_cast<DWORD>(DIGCF_PRESENT | DIGCF_PROFILE));
+  const auto found = list.Find(L"ROOT\\KESTRELTEST\\0003", nullptr);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->GetDescription(), L"Hidden adapter");
+  EXPECT_EQ(list.Find(L"root\\kestreltest\\0003", nullptr), nullptr);
+  EXPECT_THROW(list.Enumerate(nullptr, nullptr, &destroyed), std::invalid_argument);
+
+  // Text properties up to 1,023 characters are read whole; longer ones fail.
+  const std::wstring fits(1023, L'd');
+  const std::wstring tooLong(1024, L'e');
+  SP_DEVINFO_DATA data = found->Data();
+  for (const std::wstring* text : {&fits, &tooLong}) {
+    ASSERT_TRUE(SetupDiSetDeviceRegistryPropertyW(list.Handle(), &data, SPDRP_FRIENDLYNAME,
+                                                  reinterpret_cast<const BYTE*>(text->c_str()),
+                                                  static_cast<DWORD>((text->size() + 1) * sizeof(wchar_t))));
+    if (text == &fits) {
+      EXPECT_EQ(found->GetRegistryProperty(SPDRP_FRIENDLYNAME), fits);
+    } else {
+      EXPECT_THROW(found->GetRegistryProperty(SPDRP_FRIENDLYNAME), Win32Exception);
+    }
+  }
+  const DWORD flags = 0;
+  ASSERT_TRUE(SetupDiSetDeviceRegistryPropertyW(list.Handle(), &data, SPDRP_CONFIGFLAGS,
+                                                reinterpret_cast<const BYTE*>(&flags), sizeof(flags)));
+  EXPECT_THROW(found->GetRegistryProperty(SPDRP_CONFIGFLAGS), std::logic_error);
+  try {
+    found->GetRegistryProperty(SPDRP_CONFIGFLAGS);
+  } catch (const Win32Exception&) {
+    ADD_FAILURE() << "a number property is refused, not a failed read";
+  } catch (const std::logic_error& error) {
+    EXPECT_STREQ(error.what(), "not implemented");
+  }
+  EXPECT_THROW(found->GetRegistryProperty(SPDRP_LOCATION_INFORMATION), Win32Exception);
+  EXPECT_THROW(DeviceInfo(list.Handle(), L"ROOT\\KESTRELTEST\\9999", nullptr), Win32Exception);
+}
+
+TEST_F(DeviceList, BaseAnswersFromTheAdapterState) {
+  TestManager manager;
+  ASSERT_TRUE(manager.Update());
+  auto* adapter = static_cast<TestAdapter*>(manager.Adapters().begin()->second);
+  EXPECT_TRUE(adapter->IsDhcpReady());
+  adapter->dhcp = false;
+  EXPECT_FALSE(adapter->IsDhcpReady());
+
+  EXPECT_FALSE(adapter->HasValidDhcpAddress());
+  adapter->config.dhcpSet.addresses = {IpAddress::Parse(L"10.0.0.5")};
+  EXPECT_TRUE(adapter->HasValidDhcpAddress());
+  EXPECT_EQ(adapter->GetAddressConfig().dhcpSet.addresses.size(), 1u);
+  adapter->config.dhcpSet.addresses.push_back(IpAddress::Parse(L"169.254.3.4"));
+  EXPECT_FALSE(adapter->HasValidDhcpAddress());
+  adapter->config.dhcpSet.addresses = {IpAddress()};
+  EXPECT_FALSE(adapter->HasValidDhcpAddress());
+
+  EXPECT_FALSE(adapter->IsAddressAssigned(2));
+  adapter->scriptedAddresses = true;
+  origins.adapterName = "{0A0A0A0A-1111-2222-0102-030405060708}";
+  struct Case {
+    int family;
+    IP_PREFIX_ORIGIN prefix;
+    IP_SUFFIX_ORIGIN suffix;
+    bool ipv4, ipv6;
+  } cases[] = {
+      {AF_INET6, IpPrefixOriginWellKnown, IpSuffixOriginLinkLayerAddress, false, false},
+      {AF_INET6, IpPrefixOriginRouterAdvertisement, IpSuffixOriginLinkLayerAddress, false, true},
+      {AF_INET6, IpPrefixOriginManual, IpSuffixOriginManual, false, true},
+      {AF_INET6, IpPrefixOriginDhcp, IpSuffixOriginDhcp, false, false},
+      {AF_INET, IpPrefixOriginDhcp, IpSuffixOriginDhcp, true, false},
+      {AF_INET, IpPrefixOriginManual, IpSuffixOriginManual, true, false},
+      {AF_INET, IpPrefixOriginWellKnown, IpSuffixOriginWellKnown, false, false},
+      {AF_INET, IpPrefixOriginWellKnown, IpSuffixOriginLinkLayerAddress, false, false},
+  };
+  for (const Case& c : cases) {
+    origins.family = c.family;
+    origins.prefixOrigin = c.prefix;
+    origins.suffixOrigin = c.suffix;
+    EXPECT_EQ(adapter->IsAddressAssigned(0), c.ipv4) << c.family << " " << c.prefix << "/" << c.suffix;
+    EXPECT_EQ(adapter->IsAddressAssigned(1), c.ipv6) << c.family << " " << c.prefix << "/" << c.suffix;
+  }
+  EXPECT_FALSE(adapter->IsResolverInstalled());
+  EXPECT_TRUE(adapter->IsRebootRequired(static_cast<HRESULT>(0x0004A020)));
+  EXPECT_TRUE(adapter->IsRebootRequired(static_cast<HRESULT>(0x8004A025)));
+  EXPECT_FALSE(adapter->IsRebootRequired(S_OK));
+  EXPECT_FALSE(adapter->IsRebootRequired(static_cast<HRESULT>(0x8004A024)));
+  EXPECT_TRUE(adapter->IsSucceeded(S_FALSE));
+  EXPECT_FALSE(adapter->IsSucceeded(E_FAIL));
+}
+
+TEST(Ipv6Renewal, CommandByPlatform) {
+  struct Case {
+    TZelPlatformCode code;
+    const wchar_t* command;
+  } cases[] = {
+      {kPlatformWin2000, L""}, {kPlatformNt4, L""},
+      {kPlatformWinXp, L"netsh interface ipv6 renew"}, {kPlatformNt52, L"netsh interface ipv6 renew"},
+      {kPlatformVista, L"ipconfig /renew6"}, {kPlatformWin7, L"ipconfig /renew6"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ipv6RenewalCommand(c.code), c.command) << c.code;
+}
