@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "UtilityLibrary/Interface/ZelCertificate.h"
 #include "UtilityLibrary/Interface/ZelSsl.h"
 #include "UtilityLibrary/tests/TestFixtures.h"
 
