@@ -63,9 +63,11 @@ TEST_F(Run, PathsSelectTheProgramToRun) {
 }
 
 TEST_F(Run, DataAndUnknownElementsAreSkipped) {
-  EXPECT_EQ(0u, RunTop("<Set name=\"s\" value=\"1\"/><BootCheck><Mutex name=\"m\"/></BootCheck><Mutex name=\"x\"/>"
-                       "<Unknown/>" + Box("runs") + "<Download/><Ntp/><ShowBrowser/>" + Box("after")));
-  // Download, Ntp and ShowBrowser have no handler here: no flag, nothing run.
+  // A Download without saveFileName saves nothing and sets no flag; Ntp and
+  // ShowBrowser have no handler here.
+  EXPECT_EQ(0u,
+            RunTop("<Set name=\"s\" value=\"1\"/><BootCheck><Mutex name=\"m\"/></BootCheck><Mutex name=\"x\"/>"
+                   "<Unknown/>" + Box("runs") + "<Download/><Ntp/><ShowBrowser/>" + Box("after")));
   EXPECT_EQ((std::vector<std::wstring>{L"runs", L"after"}), Kinds());
 }
 
