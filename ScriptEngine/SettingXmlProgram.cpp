@@ -133,9 +133,14 @@ unsigned SettingXmlProgram::RunScript(const TiXmlElement* first, ProgramResult& 
 #ifdef KESTREL_SCRIPT_WORKERS
       if (RunDownload(element, result)) flags |= kDownloadRan;
 #endif
-    } else if (name == "ShowBrowser" || name == "Ntp") {
-      // The place of the browser and NTP elements, which have handlers of
-      // their own (not in this build): traced as unhandled.
+    } else if (name == "Ntp") {
+#ifdef KESTREL_SCRIPT_WORKERS
+      RunNtp(element, result);
+      flags |= kNtpRan;
+#endif
+    } else if (name == "ShowBrowser") {
+      // The place of the browser element, which has a handler of its own
+      // (not in this build): traced as unhandled.
       XmlTrace(_T("SettingXmlProgram::RunScript"), L"要素型が不正", ElementName(element));
     } else {
       XmlTrace(_T("SettingXmlProgram::RunScript"), L"要素型が不正", ElementName(element));
