@@ -43,18 +43,7 @@ bool SettingXmlProgram::RunDownload(const TiXmlElement* element, ProgramResult& 
       continue;
     }
     ExecuteDownloadThreadParam param;
-    for (const TiXmlElement* entry = child->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
-      if (entry->ValueStr() != "Uri") {
-        XmlTrace(where, L"Thread要素の子要素が不正", FromDocument(entry->Value()));
-        continue;
-      }
-      const tstring uri = ReadText(entry);
-      if (uri.empty()) {
-        XmlTrace(where, L"Uri要素の内容が空");
-        continue;
-      }
-      param.uris.push_back(uri);
-    }
+    param.uris = ReadThreadEntries(child, "Uri", where);
     if (param.uris.empty()) continue;
     param.targetPath = targetPath;
     param.userAgent = userAgent;

@@ -60,18 +60,7 @@ void SettingXmlProgram::RunNtp(const TiXmlElement* element, ProgramResult& resul
       continue;
     }
     ExecuteNtpThreadParam param;
-    for (const TiXmlElement* entry = child->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
-      if (entry->ValueStr() != "Server") {
-        XmlTrace(where, L"Thread要素の子要素が不正", FromDocument(entry->Value()));
-        continue;
-      }
-      const tstring server = ReadText(entry);
-      if (server.empty()) {
-        XmlTrace(where, L"Server要素の内容が空");
-        continue;
-      }
-      param.servers.push_back(server);
-    }
+    param.servers = ReadThreadEntries(child, "Server", where);
     mostServers = std::max(mostServers, param.servers.size());
     if (param.servers.empty()) continue;
     param.setClock = owner_.setClock;

@@ -14,6 +14,7 @@
 #include "ScriptEngine/ExecuteNtpThread.h"
 #include "ScriptEngine/SettingXmlProgram.h"
 #include "ScriptTestSupport.h"
+#include "tests/support/SilentUdpPeer.h"
 #include "UtilityLibrary/Net/LocalClock.h"
 
 using namespace Kestrel::Harbor;
@@ -29,39 +30,6 @@ BOOL WINAPI RecordingSetLocalTime(const SYSTEMTIME* time) {
   clockCalls.push_back(*time);
   return clockAnswer;
 }
-
-// Takes NTP requests on [::1]:123 and never answers.
-class SilentPeer {
- public:
-  SilentPeer() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    socket_ = socket(AF_INET6, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in6 address = {};
-    address.sin6_family = AF_INET6;
-    address.sin6_port = htons(123);
-    address.sin6_addr.s6_addr[15] = 1;
-    bound_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    u_long nonBlocking = 1;
-    ioctlsocket(socket_, FIONBIO, &nonBlocking);
-  }
-  ~SilentPeer() {
-    closesocket(socket_);
-    WSACleanup();
-  }
-  bool Bound() const { return bound_; }
-  // Requests that arrived so far.
-  int Requests() {
-    char buffer[512];
-    while (recv(socket_, buffer, sizeof buffer, 0) > 0) ++requests_;
-    return requests_;
-  }
-
- private:
-  SOCKET socket_ = INVALID_SOCKET;
-  bool bound_ = false;
-  int requests_ = 0;
-};
 
 std::string NtpElement(const std::string& attributes, const std::vector<std::vector<std::string>>& threads) {
   std::string text = "<Program name=\"time\"><Ntp " + attributes + ">";
@@ -98,7 +66,7 @@ class NtpElementTest : public ::testing::Test {
   }
   void Release() { xml.RunProgram(L"nothing"); }
 
-  SilentPeer silent;
+  SilentUdpPeer silent{123};
   TempFolder folder;
   SettingXml xml;
   Kestrel::Net::SetLocalTimeFunction previousClock_ = nullptr;
