@@ -1,9 +1,12 @@
+#include <winsock2.h>  // before windows.h: the clock seam's header needs it
+
 #include "NetworkClient/TimeSynchronizer.h"
 
 #include <sys/timeb.h>
 #include <time.h>
 
 #include "NetworkClient/DebugTrace.h"
+#include "UtilityLibrary/Net/LocalClock.h"
 
 namespace Kestrel::Harbor::LibHarbor {
 namespace {
@@ -77,10 +80,7 @@ void TimeSynchronizer::Cancel() {
 
 namespace TimeUtility {
 
-bool SetLocalClock(const SYSTEMTIME& time) {
-  SYSTEMTIME copy = time;
-  return ::SetLocalTime(&copy) != FALSE;
-}
+bool SetLocalClock(const SYSTEMTIME& time) { return Kestrel::Net::SetLocalClock(time); }
 
 long double GetClockDifference(const SYSTEMTIME& localTime) {
   tm civil = {};

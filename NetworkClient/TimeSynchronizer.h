@@ -46,7 +46,8 @@ class TimeSynchronizer {
 
 namespace TimeUtility {
 
-// SetLocalTime with a copy of the time; false when it refuses.
+// SetLocalTime with a copy of the time, through the utility library's clock
+// seam that tests replace; false when it refuses.
 bool SetLocalClock(const SYSTEMTIME& time);
 // |now - time| in milliseconds, the time read as local civil time.
 long double GetClockDifference(const SYSTEMTIME& localTime);

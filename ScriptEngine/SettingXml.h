@@ -12,6 +12,10 @@
 #include "ScriptEngine/ScriptShell.h"
 #include "ScriptEngine/SettingXmlError.h"
 #include "ScriptEngine/SystemInfoSource.h"
+#ifdef KESTREL_SCRIPT_WORKERS
+#include "ScriptEngine/DownloadCallbacks.h"
+#include "UtilityLibrary/Interface/ZelHttp.h"
+#endif
 
 namespace Kestrel::Harbor::LibSettingXml {
 
@@ -87,6 +91,23 @@ class SettingXml {
   bool setClock = true;
   bool isSetIpv6 = true;
   bool isSetNtp = false;
+#ifdef KESTREL_SCRIPT_WORKERS
+  // Handed to every download worker; the callbacks run on worker threads.
+  TZelHttpOption httpOption{};
+  TZelHttpProxyOption proxyOption{};
+  TZelHttpSslOption sslOption{};
+  NotifyEventCallback notifyEventCallback = nullptr;
+  void* notifyEventCallbackUserData = nullptr;
+  DownloadProgressCallback downloadProgressCallback = nullptr;
+  void* downloadProgressCallbackUserData = nullptr;
+  DownloadCredentialCallback downloadCredentialCallback = nullptr;
+  void* downloadCredentialCallbackUserData = nullptr;
+
+  // Zero-fill the records.
+  virtual void ClearHttpOption();
+  virtual void ClearProxyOption();
+  virtual void ClearSslOption();
+#endif
   PreRunCallback preRunCallback = nullptr;
   void* preRunCallbackUserData = nullptr;
 

@@ -129,10 +129,18 @@ unsigned SettingXmlProgram::RunScript(const TiXmlElement* first, ProgramResult& 
     } else if (name == "ApplicationExit") {
       if (owner_.CallPreRunCallback()) RunApplicationExit(element, result);
       return flags | kApplicationExitReached;
-    } else if (name == "ShowBrowser" || name == "Download" || name == "Ntp") {
-      // The place of the browser, download and NTP elements, which have
-      // handlers of their own (not in this build): traced as unhandled,
-      // no flag set.
+    } else if (name == "Download") {
+#ifdef KESTREL_SCRIPT_WORKERS
+      if (RunDownload(element, result)) flags |= kDownloadRan;
+#endif
+    } else if (name == "Ntp") {
+#ifdef KESTREL_SCRIPT_WORKERS
+      RunNtp(element, result);
+      flags |= kNtpRan;
+#endif
+    } else if (name == "ShowBrowser") {
+      // The place of the browser element, which has a handler of its own
+      // (not in this build): traced as unhandled.
       XmlTrace(_T("SettingXmlProgram::RunScript"), L"要素型が不正", ElementName(element));
     } else {
       XmlTrace(_T("SettingXmlProgram::RunScript"), L"要素型が不正", ElementName(element));

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "NetworkClient/TimeSynchronizer.h"
+#include "tests/support/SilentUdpPeer.h"
 
 namespace {
 
@@ -63,31 +64,8 @@ TEST(TimeSynchronizerTest, HostNameIsRefused) {
   EXPECT_EQ(1999, time.wYear);
 }
 
-class SilentServer {
- public:
-  SilentServer() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    socket_ = socket(AF_INET6, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in6 address = {};
-    address.sin6_family = AF_INET6;
-    address.sin6_port = htons(123);
-    address.sin6_addr.s6_addr[15] = 1;
-    bound_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~SilentServer() {
-    closesocket(socket_);
-    WSACleanup();
-  }
-  bool Bound() const { return bound_; }
-
- private:
-  SOCKET socket_ = INVALID_SOCKET;
-  bool bound_ = false;
-};
-
 TEST(TimeSynchronizerTest, CancelEndsPolling) {
-  SilentServer silent;
+  Kestrel::Testing::SilentUdpPeer silent(123);
   ASSERT_TRUE(silent.Bound());
   TimeSynchronizer synchronizer;
   std::thread canceller([&] {

@@ -78,6 +78,9 @@ class RealExecute : public ::testing::Test {
     // folder holds another one of the same name.
     helper = folder / L"ScriptEngineHelper.exe";
     std::filesystem::copy_file(LibHarbor::PathUtility::GetModuleFolder() + L"\\ScriptEngineHelper.exe", helper);
+    // The engine in it imports the utility library, which a program finds
+    // beside itself.
+    std::filesystem::copy_file(LibHarbor::PathUtility::GetModuleFolder() + L"\\Ambry.dll", folder / L"Ambry.dll");
     xml.baseFolder = folder.Text();
   }
   TempFolder folder;

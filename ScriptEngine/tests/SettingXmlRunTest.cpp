@@ -66,9 +66,11 @@ TEST_F(Run, PathsSelectTheProgramToRun) {
 }
 
 TEST_F(Run, DataAndUnknownElementsAreSkipped) {
-  EXPECT_EQ(0u, RunTop("<Set name=\"s\" value=\"1\"/><BootCheck><Mutex name=\"m\"/></BootCheck><Mutex name=\"x\"/>"
-                       "<Unknown/>" + Box("runs") + "<Download/><Ntp/><ShowBrowser/>" + Box("after")));
-  // Download, Ntp and ShowBrowser have no handler here: no flag, nothing run.
+  // A Download without saveFileName saves nothing and sets no flag; an Ntp
+  // without enabled does nothing but still counts as run.
+  EXPECT_EQ(static_cast<unsigned>(kNtpRan),
+            RunTop("<Set name=\"s\" value=\"1\"/><BootCheck><Mutex name=\"m\"/></BootCheck><Mutex name=\"x\"/>"
+                   "<Unknown/>" + Box("runs") + "<Download/><Ntp/><ShowBrowser/>" + Box("after")));
   EXPECT_EQ((std::vector<std::wstring>{L"runs", L"after"}), Kinds());
 }
 

@@ -22,6 +22,8 @@ namespace Kestrel::Zel {
 namespace {
 
 constexpr long kCurlInitAll = 3;
+// libcurl's receive buffer of one transfer.
+constexpr long kReceiveBufferBytes = 512 * 1024;
 int requestIndex = -1;
 
 const std::regex& Ipv4Literal() {
@@ -99,6 +101,10 @@ HttpRequest::HeaderList HttpRequest::SetTransferOptions(CURL* e, const std::stri
   }
 
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  // Measured over loopback under Wine: 16 KiB (libcurl's default) reached a
+  // sixth of the rate of 512 KiB, above which nothing was gained. Bodies still
+  // arrive in pieces of at most 16 KiB, so the progress reports stay frequent.
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);

@@ -25,6 +25,10 @@ serves until killed. Paths:
   /stats     (plain server) "name=count" lines: requests each server read
   /mode/NAME (plain server) the certificate (good, expired, othername) that
              the "switch" server presents from its next handshake on
+  /slow/MS   the text "slow", after MS milliseconds
+  /together/N/KEY  the text "together", once N requests for KEY have come
+             (at most 20 s)
+  /big/BYTES BYTES of pattern data, written in 64 KiB pieces
 """
 import base64
 import http.server
@@ -40,6 +44,15 @@ NUL_BODY = b"head\x00\x00middle\x00tail" * 64
 counts = {}
 switch_mode = ["good"]
 lock = threading.Lock()
+barriers = {}
+PATTERN = bytes(range(256)) * 256
+
+
+def barrier_for(key, parties):
+    with lock:
+        if key not in barriers:
+            barriers[key] = threading.Barrier(parties, timeout=20)
+        return barriers[key]
 
 
 def handler_for(name):
@@ -123,6 +136,29 @@ def handler_for(name):
                     self.send_header("WWW-Authenticate", 'Basic realm="kestrel"')
                     self.send_header("Content-Length", "0")
                     self.end_headers()
+            elif self.path.startswith("/slow/"):
+                time.sleep(int(self.path.split("/")[2]) / 1000.0)
+                self.reply(200, b"slow", "text/plain")
+            elif self.path.startswith("/together/"):
+                _, _, parties, key = self.path.split("/", 3)
+                try:
+                    barrier_for(key, int(parties)).wait()
+                except threading.BrokenBarrierError:
+                    return self.reply(504, b"alone", "text/plain")
+                self.reply(200, b"together", "text/plain")
+            elif self.path.startswith("/big/"):
+                size = int(self.path.split("/")[2])
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(size))
+                self.end_headers()
+                try:
+                    while size > 0:
+                        piece = PATTERN[:min(size, len(PATTERN))]
+                        self.wfile.write(piece)
+                        size -= len(piece)
+                except OSError:
+                    pass  # the client stopped reading
             elif self.path == "/hello":
                 self.reply(200, b"hello", "text/plain")
             elif self.path == "/nul.bin":

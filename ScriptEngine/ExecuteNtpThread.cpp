@@ -1,0 +1,121 @@
+#include "ScriptEngine/ExecuteNtpThread.h"
+
+#include <thread>
+
+#include "NetworkClient/NameResolution.h"
+#include "NetworkClient/Uri.h"
+#include "ScriptEngine/XmlTrace.h"
+
+namespace Kestrel::Harbor::LibSettingXml {
+
+using LibHarbor::TimeSynchronizer;
+namespace NameResolution = LibHarbor::NameResolution;
+namespace TimeUtility = LibHarbor::TimeUtility;
+
+bool NtpWorkersFailed(const std::vector<int>& statuses) {
+  for (int status : statuses)
+    if (status == EXECUTE_THREAD_SUCCESS || status == EXECUTE_THREAD_ABORTED) return false;
+  return true;
+}
+
+bool ClockChangeNeeded(long double difference, int32_t diff) { return !(difference < static_cast<long double>(diff)); }
+
+ExecuteNtpThread::ExecuteNtpThread(const ExecuteNtpThreadParam& param)
+    : attemptEnded_(CreateEvent(nullptr, TRUE, FALSE, nullptr)), m_param(param) {
+  ntpWon = false;
+}
+
+ExecuteNtpThread::~ExecuteNtpThread() { Join(); }
+
+void ExecuteNtpThread::Abort() {
+  std::lock_guard<std::mutex> guard(lock_);
+  aborted_ = true;
+  if (m_param.synchronizer) m_param.synchronizer->Cancel();
+  if (attemptEnded_) SetEvent(attemptEnded_.get());
+}
+
+int ExecuteNtpThread::Kernel() {
+  if (m_param.servers.empty()) return EXECUTE_THREAD_ABORTED;
+  if (!attemptEnded_) return EXECUTE_THREAD_FAILED;
+  for (const tstring& server : m_param.servers) {
+    if (IsAborted()) return EXECUTE_THREAD_ABORTED;
+    LibHarbor::Uri uri;
+    uri.SetHost(server);
+    NameResolution::AddressList addresses =
+        NameResolution::HostResolve(uri, m_param.dhcpv6, m_param.dnsServersPath, m_param.hostsPath);
+    if (addresses.empty()) addresses.push_back(server);
+
+    bool fetched = false;
+    for (const tstring& address : addresses) {
+      if ((fetched = Attempt(address.empty() ? server : address))) break;
+    }
+    if (!fetched) continue;
+    const int status = Win();
+    if (status != EXECUTE_THREAD_NULL) return status;
+  }
+  return IsAborted() ? EXECUTE_THREAD_ABORTED : EXECUTE_THREAD_FAILED;
+}
+
+bool ExecuteNtpThread::IsAborted() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return aborted_;
+}
+
+bool ExecuteNtpThread::Attempt(const tstring& address) {
+  std::shared_ptr<TimeSynchronizer> synchronizer;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (aborted_) return false;
+    m_param.currentAddress = address;
+    synchronizer = m_param.synchronizer = std::make_shared<TimeSynchronizer>();
+    attemptFinished_ = attemptCancelled_ = false;
+    ResetEvent(attemptEnded_.get());
+  }
+  std::thread attempt(&ExecuteNtpThread::FetchThread, this, synchronizer, address);
+  // A relative wait: a clock set meanwhile neither stretches nor skips it.
+  WaitForSingleObject(attemptEnded_.get(), m_param.timeout);
+  bool finished;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    finished = attemptFinished_;
+    if (!finished) {
+      synchronizer->Cancel();
+      attemptCancelled_ = true;
+    }
+  }
+  attempt.join();
+  return finished && synchronizer->GetLastResult() == ZEL_OK;
+}
+
+void ExecuteNtpThread::FetchThread(std::shared_ptr<TimeSynchronizer> synchronizer, tstring address) {
+  fetchedTime_ = SYSTEMTIME{};
+  synchronizer->Fetch(address.c_str(), fetchedTime_, nullptr);
+  std::lock_guard<std::mutex> guard(lock_);
+  if (attemptCancelled_) return;
+  attemptFinished_ = true;
+  SetEvent(attemptEnded_.get());
+}
+
+int ExecuteNtpThread::Win() {
+  const TCHAR* const where = _T("ExecuteNtpThread::Kernel");
+  WinnerLock lock;
+  if (!lock.Locked()) {
+    XmlTrace(where, L"workerResultMutexを取得できない");
+    return EXECUTE_THREAD_FAILED;
+  }
+  if (ntpWon) return EXECUTE_THREAD_ABORTED;
+  resultTime_ = fetchedTime_;
+  if (!m_param.setClock) {
+    ntpWon = true;
+    return EXECUTE_THREAD_SUCCESS;
+  }
+  if (!ClockChangeNeeded(TimeUtility::GetClockDifference(fetchedTime_), m_param.diff)) return EXECUTE_THREAD_ABORTED;
+  if (TimeUtility::SetLocalClock(fetchedTime_)) {
+    ntpWon = true;
+    return EXECUTE_THREAD_SUCCESS;
+  }
+  XmlTrace(where, L"時刻の設定に失敗", m_param.currentAddress);
+  return EXECUTE_THREAD_NULL;
+}
+
+}  // namespace Kestrel::Harbor::LibSettingXml
