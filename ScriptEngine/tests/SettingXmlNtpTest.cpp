@@ -15,6 +15,7 @@
 #include "ScriptEngine/SettingXmlProgram.h"
 #include "ScriptTestSupport.h"
 #include "tests/support/SilentUdpPeer.h"
+#include "tests/support/RecordingClock.h"
 #include "UtilityLibrary/Net/LocalClock.h"
 
 using namespace Kestrel::Harbor;
@@ -23,13 +24,6 @@ using namespace Kestrel::Testing;
 namespace TimeUtility = Kestrel::Harbor::LibHarbor::TimeUtility;
 
 namespace {
-
-std::vector<SYSTEMTIME> clockCalls;
-BOOL clockAnswer = TRUE;
-BOOL WINAPI RecordingSetLocalTime(const SYSTEMTIME* time) {
-  clockCalls.push_back(*time);
-  return clockAnswer;
-}
 
 std::string NtpElement(const std::string& attributes, const std::vector<std::vector<std::string>>& threads) {
   std::string text = "<Program name=\"time\"><Ntp " + attributes + ">";

@@ -10,19 +10,13 @@
 
 #include "UtilityLibrary/Interface/ZelTime.h"
 #include "UtilityLibrary/Net/LocalClock.h"
+#include "tests/support/RecordingClock.h"
 #include "UtilityLibrary/tests/DebugLogCapture.h"
 #include "UtilityLibrary/tests/NtpResponder.h"
 
 using namespace Kestrel::Testing;
 
 namespace {
-
-std::vector<SYSTEMTIME> clockCalls;
-BOOL clockAnswer = TRUE;
-BOOL WINAPI RecordingSetLocalTime(const SYSTEMTIME* time) {
-  clockCalls.push_back(*time);
-  return clockAnswer;
-}
 
 class TimeSync : public DebugLogCapture {
  protected:
