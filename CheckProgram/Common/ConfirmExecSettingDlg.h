@@ -6,6 +6,7 @@
 
 #include "CheckProgram/Common/Window/DialogImpl.h"
 #include "CheckProgram/Common/Window/MessageMap.h"
+#include "UtilityLibrary/Interface/ZelPlatform.h"
 
 class CCommonWaitExitDlg;
 
@@ -22,9 +23,10 @@ class CConfirmExecSettingDlg : public Kestrel::Harbor::Window::DialogImpl {
 
   // Whether the process runs elevated and whether an administrator is
   // logged on (nonzero: yes).
+  using AdminQuery = decltype(&ZelUserInfo_IsAdminProcess);
   struct Elevation {
-    int32_t (*isAdminProcess)();
-    int32_t (*isAdminLoggedOn)();
+    AdminQuery isAdminProcess;
+    AdminQuery isAdminLoggedOn;
   };
   static Elevation SystemElevation();
 
