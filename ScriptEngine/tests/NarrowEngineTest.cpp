@@ -10,6 +10,7 @@
 #include "ScriptEngine/SettingXml.h"
 #include "ScriptEngine/SettingXmlProgram.h"
 #include "ScriptEngine/TextConversion.h"
+#include "LoopbackListener.h"
 #include "tests/support/TempFolder.h"
 
 using namespace Kestrel::Harbor;
@@ -58,30 +59,6 @@ class Narrow : public ::testing::Test {
   Kestrel::Testing::TempFolder folder;
   RecordingShell shell;
   SettingXml xml;
-};
-
-// A listening IPv4 socket; the connection test needs no accept.
-class Listener {
- public:
-  Listener(const char* address, u_short port) {
-    WSADATA data{};
-    WSAStartup(MAKEWORD(2, 2), &data);
-    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    local.sin_addr.s_addr = inet_addr(address);
-    listening_ = bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 && listen(socket_, 4) == 0;
-  }
-  ~Listener() {
-    closesocket(socket_);
-    WSACleanup();
-  }
-  bool Listening() const { return listening_; }
-
- private:
-  SOCKET socket_ = INVALID_SOCKET;
-  bool listening_ = false;
 };
 
 }  // namespace
@@ -171,7 +148,7 @@ TEST(NarrowShowBrowser, AuthorityIsTheWholeTextAfterTheSlashes) {
 }
 
 TEST_F(Narrow, ConnectionTestGoesToPort80) {
-  const Listener listener("127.0.0.77", 80);
+  const Kestrel::Testing::Listener listener("127.0.0.77", 80);
   ASSERT_TRUE(listener.Listening());
   RunTop("<ShowBrowser connection=\"true\" setReturnParam=\"open\">http://127.0.0.77/x</ShowBrowser>"
          "<ShowBrowser connection=\"true\" setReturnParam=\"closed\">https://127.0.0.78/x</ShowBrowser>"

@@ -4,6 +4,7 @@
 
 #include <winsock2.h>
 
+#include "LoopbackListener.h"
 #include "NetworkClient/PathUtility.h"
 #include "ScriptTestSupport.h"
 
@@ -12,39 +13,6 @@ using namespace Kestrel::Harbor::LibSettingXml;
 using namespace Kestrel::Testing;
 
 namespace {
-
-// A listening IPv4 socket on the port (0: one the system picks).
-class Listener {
- public:
-  Listener(const char* address, u_short port) {
-    WSADATA data{};
-    WSAStartup(MAKEWORD(2, 2), &data);
-    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    local.sin_addr.s_addr = inet_addr(address);
-    int length = sizeof(local);
-    listening_ = bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 && listen(socket_, 4) == 0 &&
-                 getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length) == 0;
-    port_ = ntohs(local.sin_port);
-  }
-  ~Listener() {
-    Close();
-    WSACleanup();
-  }
-  void Close() {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-    socket_ = INVALID_SOCKET;
-  }
-  bool Listening() const { return listening_; }
-  std::string Port() const { return std::to_string(port_); }
-
- private:
-  SOCKET socket_ = INVALID_SOCKET;
-  bool listening_ = false;
-  u_short port_ = 0;
-};
 
 class ShowBrowser : public ::testing::Test {
  protected:
