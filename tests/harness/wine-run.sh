@@ -18,6 +18,23 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 STATE="$WINEPREFIX.state"
 mkdir -p "$STATE"
 
+# Closes every descriptor but the standard three. Wine's services and the
+# helpers started here outlive the program; an inherited lock (ctest's, a
+# caller's flock) would otherwise stay held for as long as they live.
+close_inherited_fds() {
+  local fd
+  for fd in /proc/self/fd/*; do
+    fd=${fd##*/}
+    [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-"
+  done
+}
+
+# Becomes a long-lived helper; run it in a subshell.
+exec_detached() {
+  close_inherited_fds
+  exec setsid "$@" </dev/null >/dev/null 2>&1
+}
+
 start_display() {
   local n pid
   if [ -f "$STATE/xvfb.pid" ] && kill -0 "$(cat "$STATE/xvfb.pid")" 2>/dev/null; then
@@ -25,7 +42,7 @@ start_display() {
   fi
   for n in $(seq 90 140); do
     [ -e "/tmp/.X$n-lock" ] && continue
-    setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    (exec_detached Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp) &
     pid=$!
     for _ in $(seq 50); do
       [ -e "/tmp/.X11-unix/X$n" ] && break
@@ -47,13 +64,13 @@ prepare() {
   fi
   if [ ! -f "$STATE/prefix-ready" ]; then
     rm -rf "$WINEPREFIX"
-    DISPLAY=$(display) "$WINE" wineboot -i </dev/null >"$STATE/wineboot.log" 2>&1
+    (close_inherited_fds; DISPLAY=$(display) exec "$WINE" wineboot -i) </dev/null >"$STATE/wineboot.log" 2>&1
     "$WINESERVER" -w
     touch "$STATE/prefix-ready"
   fi
   # One wineserver for the prefix stays up between test programs; a second
   # start while one runs just exits.
-  setsid "$WINESERVER" -p60 </dev/null >/dev/null 2>&1 || true
+  (exec_detached "$WINESERVER" -p60) || true
 }
 
 display() { echo "${DISPLAY:-$(cat "$STATE/display")}"; }
@@ -67,7 +84,7 @@ exec 9>&-
 export DISPLAY=$(display)
 
 out=$(mktemp "$STATE/out.XXXXXX")
-"$WINE" "$@" </dev/null >"$out" 2>&1
+(close_inherited_fds; exec "$WINE" "$@") </dev/null >"$out" 2>&1
 rc=$?
 cat "$out"
 rm -f "$out"
