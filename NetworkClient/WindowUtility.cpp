@@ -21,6 +21,8 @@ HINSTANCE GetResourceModule() {
 
 void SetResourceModule(HINSTANCE module) { resourceModule = module; }
 
+HINSTANCE ExchangeResourceModule(HINSTANCE module) { return resourceModule.exchange(module); }
+
 IconFromResource::~IconFromResource() { Destroy(); }
 
 void IconFromResource::Destroy() {

@@ -7,6 +7,9 @@ namespace Kestrel::Harbor::LibHarbor::WindowUtility {
 // the program's own module until the front end sets its resource DLL.
 HINSTANCE GetResourceModule();
 void SetResourceModule(HINSTANCE module);
+// Sets the resource module and returns the one set before (null when none
+// was set), in one atomic step.
+HINSTANCE ExchangeResourceModule(HINSTANCE module);
 
 // The big and the small icon of one dialog, taken from icon 102 of the
 // resource module.

@@ -23,12 +23,27 @@ bool TakeSlots(HANDLE semaphore, uint32_t count) {
   return false;
 }
 
+// Creates the object under the global name; the narrow build tries the
+// plain name too on systems without a global namespace.
+template <typename Create>
+KernelHandle CreateNamed(const ApplicationMutex& entry, Create create) {
+  KernelHandle object(create(entry.name.c_str()));
+#ifdef KESTREL_NARROW_ENGINE
+  if (!object) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_INVALID_NAME || error == ERROR_PATH_NOT_FOUND) object.reset(create(entry.plainName.c_str()));
+  }
+#endif
+  return object;
+}
+
 }  // namespace
 
 void ApplicationMutexes::AddMutex(const tstring& name, bool checkExist) {
   ApplicationMutex entry;
   entry.kind = ApplicationMutex::kMutex;
   entry.name = kNamePrefix + name;
+  entry.plainName = name;
   entry.checkExist = checkExist;
   entries_.push_back(std::move(entry));
 }
@@ -38,6 +53,7 @@ void ApplicationMutexes::AddSemaphore(const tstring& name, uint32_t initialCount
   ApplicationMutex entry;
   entry.kind = ApplicationMutex::kSemaphore;
   entry.name = kNamePrefix + name;
+  entry.plainName = name;
   entry.initialCount = initialCount;
   entry.maximumCount = maximumCount;
   entry.useCount = useCount;
@@ -58,7 +74,7 @@ bool ApplicationMutexes::CheckAll() {
 }
 
 bool ApplicationMutexes::CheckMutex(ApplicationMutex& entry) {
-  KernelHandle mutex(CreateMutex(nullptr, FALSE, entry.name.c_str()));
+  KernelHandle mutex = CreateNamed(entry, [](const TCHAR* name) { return CreateMutex(nullptr, FALSE, name); });
   if (!mutex) {
     DebugTrace(_T("CheckMutex CreateMutex(%s) failure -> ng"), entry.name.c_str());
     return false;
@@ -75,8 +91,10 @@ bool ApplicationMutexes::CheckMutex(ApplicationMutex& entry) {
 }
 
 bool ApplicationMutexes::CheckSemaphore(ApplicationMutex& entry) {
-  KernelHandle semaphore(CreateSemaphore(nullptr, static_cast<LONG>(entry.initialCount),
-                                         static_cast<LONG>(entry.maximumCount), entry.name.c_str()));
+  KernelHandle semaphore = CreateNamed(entry, [&entry](const TCHAR* name) {
+    return CreateSemaphore(nullptr, static_cast<LONG>(entry.initialCount), static_cast<LONG>(entry.maximumCount),
+                           name);
+  });
   if (!semaphore) {
     DebugTrace(_T("CheckSemaphore CreateSemaphore(%s) failure -> ng"), entry.name.c_str());
     return false;

@@ -15,6 +15,7 @@ struct ApplicationMutex {
 
   int kind = kMutex;
   tstring name;  // "Global\" and the settings file's name
+  tstring plainName;  // the settings file's name alone
   bool checkExist = false;
   uint32_t initialCount = 0;
   uint32_t maximumCount = 0;

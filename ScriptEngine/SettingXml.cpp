@@ -48,7 +48,7 @@ tstring ModulePathOrThrow() {
 tstring SettingXml::GetProgramFolder() const {
   if (!baseFolder.empty()) return baseFolder;
   const tstring path = ModulePathOrThrow();
-  const size_t slash = path.find_last_of(_T('\\'));
+  const size_t slash = FindLastBackslash(path);
   return slash == tstring::npos ? tstring() : path.substr(0, slash);
 }
 
@@ -171,6 +171,11 @@ tstring SettingXml::GetValueOrEmpty(const tstring& path) const {
 }
 
 tstring SettingXml::GetDownloadedFile() const { return result.savedFile.value_or(tstring()); }
+
+void SettingXml::SetPreRunCallback(PreRunCallback callback, void* userData) {
+  preRunCallback = callback;
+  preRunCallbackUserData = userData;
+}
 
 bool SettingXml::CallPreRunCallback() const {
   return preRunCallback ? preRunCallback(preRunCallbackUserData) : true;

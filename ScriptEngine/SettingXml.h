@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -36,6 +37,8 @@ class SettingXml {
   static constexpr size_t kMaxElementDepth = 256;
   // Zero bytes after the text: more than the longest UTF-8 sequence.
   static constexpr size_t kLoadPadding = 8;
+  // The narrow build cuts texts after expanding them, counting bytes.
+  static constexpr size_t kMaxNarrowTextBytes = 1024;
 
   SettingXml();
   SettingXml(const SettingXml&) = delete;
@@ -62,11 +65,14 @@ class SettingXml {
   // Runs the program at the path (empty: the top Program's own elements)
   // and returns its RunFlags. Throws 6, 7, 9 and what the elements throw.
   unsigned RunProgram(const tstring& path);
+  // RunProgram of the top Program's own elements.
+  unsigned RunTopProgram();
   // The BootCheck entries of the top Program. Throws 6 and 21.
   ApplicationMutexes GetApplicationMutexes() const;
 
   tstring GetDownloadedFile() const;
   bool CallPreRunCallback() const;
+  void SetPreRunCallback(PreRunCallback callback, void* userData);
   tstring GetIsSetIpv6() const;
   tstring GetIsSetNtp() const;
 
@@ -110,6 +116,12 @@ class SettingXml {
 #endif
   PreRunCallback preRunCallback = nullptr;
   void* preRunCallbackUserData = nullptr;
+#ifdef KESTREL_NARROW_ENGINE
+  // Owner of the script's message boxes; the desktop window when null.
+  // Written by the thread that shows a progress dialog, read by its worker.
+  std::atomic<HWND> messageBoxOwner{nullptr};
+  void SetMessageBoxOwner(HWND owner) { messageBoxOwner = owner; }
+#endif
 
   // Where message boxes, program starts and system values come from.
   ScriptShell& Shell() const { return *shell; }

@@ -178,8 +178,10 @@ tstring SettingXmlCondition::GetSystemValue(const tstring& name) {
         return GetProductTypeValue(name);
     }
   }
+#ifndef KESTREL_NARROW_ENGINE
   if (name == _T("isSetIpv6")) return owner_->GetIsSetIpv6();
   if (name == _T("isSetNtp")) return owner_->GetIsSetNtp();
+#endif
   const tstring returned = owner_->result.GetReturnParameter(name);
   if (!returned.empty()) return returned;
   if (owner_->HasSetElement(name)) return owner_->GetValue(name);

@@ -7,6 +7,7 @@
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/algorithm/string/split.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/regex.hpp>
 
 #include "NetworkClient/FileUtility.h"
@@ -129,19 +130,20 @@ unsigned SettingXmlProgram::RunScript(const TiXmlElement* first, ProgramResult& 
     } else if (name == "ApplicationExit") {
       if (owner_.CallPreRunCallback()) RunApplicationExit(element, result);
       return flags | kApplicationExitReached;
-    } else if (name == "Download") {
-#ifdef KESTREL_SCRIPT_WORKERS
-      if (RunDownload(element, result)) flags |= kDownloadRan;
-#endif
-    } else if (name == "Ntp") {
-#ifdef KESTREL_SCRIPT_WORKERS
-      RunNtp(element, result);
-      flags |= kNtpRan;
-#endif
     } else if (name == "ShowBrowser") {
-      // The place of the browser element, which has a handler of its own
-      // (not in this build): traced as unhandled.
-      XmlTrace(_T("SettingXmlProgram::RunScript"), L"要素型が不正", ElementName(element));
+      if (owner_.CallPreRunCallback()) RunShowBrowser(element, result);
+    } else if (name == "Download" || name == "Ntp") {
+#ifdef KESTREL_SCRIPT_WORKERS
+      if (name == "Download") {
+        if (RunDownload(element, result)) flags |= kDownloadRan;
+      } else {
+        RunNtp(element, result);
+        flags |= kNtpRan;
+      }
+#else
+      // Known to the narrow build, which runs no transfers: skipped.
+      continue;
+#endif
     } else {
       XmlTrace(_T("SettingXmlProgram::RunScript"), L"要素型が不正", ElementName(element));
     }
@@ -207,6 +209,10 @@ int SettingXmlProgram::ParseShowCommand(const tstring& showCommandText) {
 tstring SettingXmlProgram::GetExecuteFolder(const TiXmlElement* element) {
   const char* typeAttribute = element->Attribute("searchPathType");
   const tstring type = typeAttribute ? ReadAttribute(element, "searchPathType") : tstring(_T("current"));
+#ifdef KESTREL_NARROW_ENGINE
+  // No registry lookups here: the program name is taken as it stands.
+  if (type == _T("registryFullKey") || type == _T("registry")) return {};
+#endif
   if (type == _T("registryFullKey")) return ReadRegistry(ReadAttribute(element, "registryKey"));
   if (type == _T("registry")) {
     const tstring key = ReadAttribute(element, "registryKey");
@@ -251,6 +257,17 @@ tstring SettingXmlProgram::ReadRegistry(const tstring& keyText) {
 UINT SettingXmlProgram::ParseMessageBoxType(const tstring& typeText) {
   UINT flags = 0;
   if (typeText.empty()) return flags;
+#ifdef KESTREL_NARROW_ENGINE
+  // Every part between "|" signs, trimmed; unknown parts are left out.
+  std::vector<tstring> parts;
+  boost::algorithm::split(parts, typeText, [](TCHAR c) { return c == _T('|'); });
+  for (tstring& part : parts) {
+    boost::algorithm::trim(part);
+    const auto found = MessageBoxTypeNames().find(part);
+    if (found != MessageBoxTypeNames().end()) flags |= found->second;
+  }
+  return flags;
+#endif
   static const boost::basic_regex<TCHAR> separator(_T("\\s+\\|\\s+"));
   const tstring joined = boost::regex_replace(typeText, separator, tstring(_T("|")));
   std::vector<tstring> pieces;
@@ -267,7 +284,12 @@ UINT SettingXmlProgram::ParseMessageBoxType(const tstring& typeText) {
 }
 
 void SettingXmlProgram::RunMessageBox(const TiXmlElement* element, ProgramResult& result) {
+#ifdef KESTREL_NARROW_ENGINE
+  const HWND chosen = owner_.messageBoxOwner.load();
+  const HWND owner = chosen ? chosen : GetDesktopWindow();
+#else
   const HWND owner = GetDesktopWindow();
+#endif
   tstring text = ReadText(element);
   boost::algorithm::replace_all(text, _T("\\n"), _T("\n"));
   const tstring title = ReadAttribute(element, "title");

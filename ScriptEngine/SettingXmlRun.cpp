@@ -22,6 +22,8 @@ unsigned SettingXml::RunProgram(const tstring& path) {
   return currentProgram->RunScript(start, result);
 }
 
+unsigned SettingXml::RunTopProgram() { return RunProgram(tstring()); }
+
 namespace {
 
 // A count attribute: absent or empty is 0; other text that is not a

@@ -75,13 +75,25 @@ constexpr const char* kFolderPathName = "SHGetFolderPathA";
 
 tstring SettingXml::ReadAttributeText(const char* text) const {
   if (!text) return {};
+#ifdef KESTREL_NARROW_ENGINE
+  // Bytes of the document as they stand, cut by bytes after expanding.
+  tstring expanded = ExtendVariables(FromDocument(text));
+  if (expanded.size() > kMaxNarrowTextBytes) expanded.resize(kMaxNarrowTextBytes);
+  return expanded;
+#else
   tstring converted = FromDocument(text);
   if (converted.size() > kMaxAttributeLength) converted.resize(kMaxAttributeLength);
   return ExtendVariables(converted);
+#endif
 }
 
 tstring SettingXml::ExtendVariables(const tstring& text) const {
+#ifdef KESTREL_NARROW_ENGINE
+  // The narrow build knows no placeholders: texts reach the script unchanged.
+  return text;
+#else
   return ExtendEnvironmentVariables(ExtendVersionVariables(text));
+#endif
 }
 
 tstring SettingXml::ExtendVersionVariables(const tstring& text) const {

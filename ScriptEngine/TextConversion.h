@@ -15,5 +15,8 @@ std::string ToDocumentName(const tstring& name);
 tstring FromWide(const std::wstring& text);
 // Decimal text of a number.
 tstring ToText(unsigned long number);
+// Position of the last backslash; in the narrow build the second bytes of
+// double-byte characters are skipped. npos when there is none.
+size_t FindLastBackslash(const tstring& path);
 
 }  // namespace Kestrel::Harbor::LibSettingXml

@@ -11,5 +11,7 @@ function(kestrel_add_resource_dll name rcfile)
   add_library(${name} SHARED ${rcfile})
   set_target_properties(${name} PROPERTIES PREFIX "" LINKER_LANGUAGE C)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # UTF-8 sources, so that texts may be Japanese.
+  set_source_files_properties(${rcfile} PROPERTIES COMPILE_OPTIONS "--codepage=65001")
   target_link_options(${name} PRIVATE -nostdlib -Wl,-e,0)
 endfunction()

@@ -8,7 +8,7 @@ PACKAGES=(
   mingw-w64-tools binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth
   cmake ninja-build make perl python3 dpkg-dev file xz-utils bison
-  openssl osslsigncode dnsmasq-base chrony iproute2 gcab
+  openssl osslsigncode dnsmasq-base chrony iproute2 gcab locales
 )
 
 missing=()
@@ -53,5 +53,10 @@ if [ ${#missing[@]} -gt 0 ]; then
      [ "$(ps -o comm= -p "$chronyd_after" 2>/dev/null)" = chronyd ]; then
     kill "$chronyd_after" || true
   fi
+fi
+# The OS check program's tests run under a Japanese locale (Wine takes the
+# ANSI code page 932 from it).
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 fi
 exit 0

@@ -140,14 +140,14 @@ TEST_F(Run, PreRunCallbackGuardsExecuteMessageBoxAndApplicationExit) {
                              "<ShowBrowser/><ApplicationExit returnValue=\"4\"/>" + Box("after");
   EXPECT_EQ(2u, RunTop(script));
   EXPECT_TRUE(shell.calls.empty());
-  EXPECT_EQ(3, gate.asked);  // Execute, MessageBox, ApplicationExit
+  EXPECT_EQ(4, gate.asked);  // Execute, MessageBox, ShowBrowser, ApplicationExit
   EXPECT_FALSE(xml.result.exitCode.has_value());
 
   gate.answer = true;
   gate.asked = 0;
   EXPECT_EQ(2u, RunTop(script));
-  EXPECT_EQ((std::vector<std::wstring>{L"ShellExecute", L"box"}), Kinds());
-  EXPECT_EQ(3, gate.asked);
+  EXPECT_EQ((std::vector<std::wstring>{L"ShellExecute", L"box"}), Kinds());  // an empty URL opens nothing
+  EXPECT_EQ(4, gate.asked);
   EXPECT_EQ(4, xml.result.exitCode.value_or(-1));
 }
 

@@ -1,0 +1,227 @@
+// Gauge started as its starters start it, its dialogs driven from here:
+// windows found by title, buttons pressed, the bar read, boxes answered.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <filesystem>
+#include <string>
+
+#include "NetworkClient/PathUtility.h"
+#include "tests/support/TempFolder.h"
+
+using namespace Kestrel::Testing;
+using Kestrel::Harbor::LibHarbor::PathUtility::GetModuleFolder;
+
+namespace {
+
+const wchar_t kProgressTitle[] = L"OSの確認";
+const wchar_t kLoaderTitle[] = L"OSを確認しています";
+const wchar_t kCancelQuestion[] = L"中止の確認";
+const wchar_t kCloseQuestion[] = L"終了の確認";
+const wchar_t kWaitExitTitle[] = L"終了しています";
+const wchar_t kNoExecCaption[] = L"起動エラー";
+constexpr DWORD kPatience = 20000;
+
+struct Search {
+  DWORD processId;
+  const wchar_t* title;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<Search*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  if (owner == search.processId && search.title == std::wstring(text) && IsWindowVisible(window)) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible top-level window of the process with the title; null when none.
+HWND FindVisible(DWORD processId, const wchar_t* title) {
+  Search search{processId, title, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD limit = kPatience) {
+  for (DWORD waited = 0; waited < limit; waited += 50) {
+    if (condition()) return true;
+    Sleep(50);
+  }
+  return condition();
+}
+
+void Press(HWND window, int buttonId) { PostMessageW(GetDlgItem(window, buttonId), BM_CLICK, 0, 0); }
+
+class GaugeRun : public ::testing::Test {
+ protected:
+  // A copy of the program with its library and the given script.
+  void Prepare(const std::string& topProgramBody, bool withLibrary = true) {
+    for (const wchar_t* file : {L"Gauge.exe", L"GaugeResource.dll"}) {
+      if (!withLibrary && std::wstring(file) == L"GaugeResource.dll") continue;
+      ASSERT_TRUE(CopyFileW((GetModuleFolder() + L"\\" + file).c_str(), (folder / file).c_str(), FALSE)) << file;
+    }
+    folder.Write(L"Gauge.xml", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<Settings><Program name=\"Gauger\">" +
+                                   topProgramBody + "</Program></Settings>");
+  }
+  PROCESS_INFORMATION Start(const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + (folder / L"Gauge.exe") + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    EXPECT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder.Text().c_str(), &startup, &process))
+        << GetLastError();
+    started.push_back(process);
+    return process;
+  }
+  HWND Await(const PROCESS_INFORMATION& process, const wchar_t* title) {
+    HWND window = nullptr;
+    WaitFor([&] { return (window = FindVisible(process.dwProcessId, title)) != nullptr; });
+    return window;
+  }
+  static DWORD ExitCodeOf(const PROCESS_INFORMATION& process) {
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    return code;
+  }
+  std::string MarkerStep() const {
+    return "<Execute wait=\"true\" showCmd=\"SW_HIDE\" param=\"/c echo x&gt;" + Narrow(folder / L"marker.txt") +
+           "\">C:\\windows\\system32\\cmd.exe</Execute>";
+  }
+  static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+  static std::string Box(const std::string& title) {
+    return "<MessageBox title=\"" + title + "\">" + title + "</MessageBox>";
+  }
+  void TearDown() override {
+    for (PROCESS_INFORMATION& process : started) {
+      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+    }
+  }
+
+  TempFolder folder;
+  std::vector<PROCESS_INFORMATION> started;
+};
+
+}  // namespace
+
+TEST_F(GaugeRun, ProgressDialogRunsTheScriptToItsEnd) {
+  Prepare(Box("first") + MarkerStep() + Box("second"));
+  const PROCESS_INFORMATION gauge = Start(L"--exec --parent Skiff");
+  const HWND dialog = Await(gauge, kProgressTitle);
+  ASSERT_NE(nullptr, dialog);
+  const HWND bar = GetDlgItem(dialog, 1001);
+  ASSERT_NE(nullptr, bar);
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) == 100; }));
+
+  const HWND first = Await(gauge, L"first");
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(dialog, GetWindow(first, GW_OWNER));  // the script's boxes belong to the dialog
+  Press(first, IDOK);
+  const HWND second = Await(gauge, L"second");
+  ASSERT_NE(nullptr, second);
+  EXPECT_TRUE(std::filesystem::exists(folder / L"marker.txt"));
+  Press(second, IDOK);
+  EXPECT_EQ(1u, ExitCodeOf(gauge));
+}
+
+TEST_F(GaugeRun, CancelAnsweredNoResumesWhereTheScriptPaused) {
+  Prepare(Box("first") + Box("second"));
+  const PROCESS_INFORMATION gauge = Start(L"--exec --parent Skiff");
+  const HWND dialog = Await(gauge, kProgressTitle);
+  ASSERT_NE(nullptr, dialog);
+  const HWND first = Await(gauge, L"first");
+  ASSERT_NE(nullptr, first);
+
+  Press(dialog, 3);
+  const HWND question = Await(gauge, kCancelQuestion);
+  ASSERT_NE(nullptr, question);
+  // A close request while the question is open asks nothing more.
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  // The script goes on to its next element and waits there.
+  Press(first, IDOK);
+  EXPECT_FALSE(WaitFor([&] { return FindVisible(gauge.dwProcessId, L"second") != nullptr; }, 1500));
+  EXPECT_EQ(nullptr, FindVisible(gauge.dwProcessId, kCloseQuestion));
+
+  Press(question, IDNO);
+  const HWND second = Await(gauge, L"second");
+  ASSERT_NE(nullptr, second);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  Press(second, IDOK);
+  EXPECT_EQ(1u, ExitCodeOf(gauge));
+}
+
+TEST_F(GaugeRun, CancelAnsweredYesShowsTheExitWaitAndSkipsTheRest) {
+  Prepare(Box("first") + MarkerStep() + Box("never"));
+  const PROCESS_INFORMATION gauge = Start(L"--exec --parent Skiff");
+  const HWND dialog = Await(gauge, kProgressTitle);
+  ASSERT_NE(nullptr, dialog);
+  const HWND first = Await(gauge, L"first");
+  ASSERT_NE(nullptr, first);
+
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  const HWND question = Await(gauge, kCloseQuestion);
+  ASSERT_NE(nullptr, question);
+  Press(question, IDYES);
+  EXPECT_NE(nullptr, Await(gauge, kWaitExitTitle));
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 3)));
+  // A later cancel request changes nothing.
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+
+  Press(first, IDOK);  // the element that was running ends; the rest is skipped
+  EXPECT_EQ(1u, ExitCodeOf(gauge));
+  EXPECT_FALSE(std::filesystem::exists(folder / L"marker.txt"));
+}
+
+TEST_F(GaugeRun, LoaderDialogForDinghyOwnsTheScriptsBoxes) {
+  Prepare(Box("first"));
+  const PROCESS_INFORMATION gauge = Start(L"--parent Dinghy --exec");
+  const HWND dialog = Await(gauge, kLoaderTitle);
+  ASSERT_NE(nullptr, dialog);
+  const HWND first = Await(gauge, L"first");
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(dialog, GetWindow(first, GW_OWNER));
+  Press(first, IDOK);
+  EXPECT_EQ(1u, ExitCodeOf(gauge));
+}
+
+TEST_F(GaugeRun, SecondCopyIsRefusedWhileTheFirstHoldsItsBootCheck) {
+  Prepare("<BootCheck><Mutex name=\"GaugeProgramTest" + std::to_string(GetCurrentProcessId()) +
+          "\" checkExist=\"true\"/></BootCheck>" + Box("hold"));
+  const PROCESS_INFORMATION first = Start(L"--exec --parent Skiff");
+  const HWND hold = Await(first, L"hold");
+  ASSERT_NE(nullptr, hold);
+  const PROCESS_INFORMATION second = Start(L"--exec --parent Skiff");
+  EXPECT_EQ(static_cast<DWORD>(-1), ExitCodeOf(second));
+  Press(hold, IDOK);
+  EXPECT_EQ(1u, ExitCodeOf(first));
+}
+
+TEST_F(GaugeRun, WithoutExecTheErrorBoxShowsAndNoScriptRuns) {
+  Prepare(MarkerStep());
+  const PROCESS_INFORMATION gauge = Start(L"--parent Skiff");
+  const HWND box = Await(gauge, kNoExecCaption);
+  ASSERT_NE(nullptr, box);
+  Press(box, IDOK);
+  EXPECT_EQ(1u, ExitCodeOf(gauge));
+  EXPECT_FALSE(std::filesystem::exists(folder / L"marker.txt"));
+}
+
+TEST_F(GaugeRun, MissingResourceLibraryEndsTheStart) {
+  Prepare(MarkerStep(), false);
+  const PROCESS_INFORMATION gauge = Start(L"--exec");
+  EXPECT_EQ(static_cast<DWORD>(-1), ExitCodeOf(gauge));
+  EXPECT_FALSE(std::filesystem::exists(folder / L"marker.txt"));
+}
