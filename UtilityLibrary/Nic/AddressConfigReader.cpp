@@ -76,4 +76,20 @@ AddressConfig ReadAddressConfigOf(const std::wstring& adapterName) {
   return config;
 }
 
+AddressSet ReadAdapterAddressesOf(const IpHelper& table, const std::wstring& description) {
+  AddressSet set;
+  for (const NicEntryInfo& entry : IpHelper::Adapters(table)) {
+    const std::wstring listed = WinBase::ToWideText(entry.adapter->Description, WinBase::kAnsiCodePage);
+    if (!WinBase::EqualsIgnoreAsciiCase(listed, description)) continue;
+    for (const IP_ADDR_STRING* item = &entry.adapter->IpAddressList; item != nullptr; item = item->Next) {
+      set.addresses.push_back(IpAddress::Parse(WinBase::ToWideText(item->IpAddress.String, WinBase::kAnsiCodePage)));
+      set.subnetMasks.push_back(IpAddress::Parse(WinBase::ToWideText(item->IpMask.String, WinBase::kAnsiCodePage)));
+    }
+    for (const IP_ADDR_STRING* item = &entry.adapter->GatewayList; item != nullptr; item = item->Next)
+      set.gateways.push_back(IpAddress::Parse(WinBase::ToWideText(item->IpAddress.String, WinBase::kAnsiCodePage)));
+    break;
+  }
+  return set;
+}
+
 }  // namespace Kestrel::Nic

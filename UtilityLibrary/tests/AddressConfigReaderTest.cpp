@@ -2,6 +2,8 @@
 // prefix's TCP/IP interface key of a made-up adapter.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -97,6 +99,48 @@ TEST_F(AddressConfigReaderTest, MissingKeyOrDhcpFlagOfAnotherType) {
   const AddressConfig textFlag = ReadAddressConfigOf(kAdapter);
   EXPECT_EQ(textFlag.dhcpEnabled, 0);
   EXPECT_EQ(Texts(textFlag.staticSet.addresses), std::vector<std::wstring>{L"10.0.0.5"});
+}
+
+// Two adapters; the second matches and carries two addresses and a gateway.
+DWORD WINAPI TwoAdapters(PIP_ADAPTER_INFO buffer, PULONG size) {
+  const ULONG needed = sizeof(IP_ADAPTER_INFO) * 2 + sizeof(IP_ADDR_STRING);
+  if (buffer == nullptr || *size < needed) {
+    *size = needed;
+    return ERROR_BUFFER_OVERFLOW;
+  }
+  std::memset(buffer, 0, needed);
+  auto* extra = reinterpret_cast<IP_ADDR_STRING*>(&buffer[2]);
+  std::strcpy(buffer[0].Description, "Other Adapter");
+  std::strcpy(buffer[0].IpAddressList.IpAddress.String, "10.9.9.9");
+  buffer[0].Index = 1;
+  buffer[0].Next = &buffer[1];
+  std::strcpy(buffer[1].Description, "Test Ethernet ADAPTER");
+  buffer[1].Index = 2;
+  std::strcpy(buffer[1].IpAddressList.IpAddress.String, "192.168.5.10");
+  std::strcpy(buffer[1].IpAddressList.IpMask.String, "255.255.255.0");
+  buffer[1].IpAddressList.Next = extra;
+  std::strcpy(extra->IpAddress.String, "192.168.6.10");
+  std::strcpy(extra->IpMask.String, "255.255.0.0");
+  std::strcpy(buffer[1].GatewayList.IpAddress.String, "192.168.5.1");
+  return NO_ERROR;
+}
+
+DWORD WINAPI EveryRow(PMIB_IFROW) { return NO_ERROR; }
+
+TEST(AdapterAddressRead, FirstAdapterWithTheDescription) {
+  Kestrel::Nic::IpHelper table;
+  table.GetAdaptersInfo = &TwoAdapters;
+  table.GetIfEntry = &EveryRow;
+  const Kestrel::Nic::AddressSet set = Kestrel::Nic::ReadAdapterAddressesOf(table, L"test ethernet adapter");
+  EXPECT_EQ(Texts(set.addresses), (std::vector<std::wstring>{L"192.168.5.10", L"192.168.6.10"}));
+  EXPECT_EQ(Texts(set.subnetMasks), (std::vector<std::wstring>{L"255.255.255.0", L"255.255.0.0"}));
+  EXPECT_EQ(Texts(set.gateways), std::vector<std::wstring>{L"192.168.5.1"});
+  EXPECT_TRUE(set.dnsServers.empty());
+  EXPECT_TRUE(set.gatewayMetrics.empty());
+
+  const Kestrel::Nic::AddressSet none = Kestrel::Nic::ReadAdapterAddressesOf(table, L"Test Ethernet");
+  EXPECT_TRUE(none.addresses.empty());
+  EXPECT_TRUE(none.gateways.empty());
 }
 
 }  // namespace
