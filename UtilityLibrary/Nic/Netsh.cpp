@@ -19,14 +19,18 @@ bool IsQuotableName(const std::wstring& text) {
 bool RoundTripsThroughAnsi(const std::wstring& text) {
   if (text.empty()) return true;
   const int wideLength = static_cast<int>(text.size());
+  // A UTF-8 code page has no default character and takes no best-fit flag;
+  // its round trip alone tells.
+  const bool utf8 = GetACP() == CP_UTF8;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
   BOOL usedDefault = FALSE;
+  BOOL* const usedDefaultReport = utf8 ? nullptr : &usedDefault;
   const int narrowLength =
-      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wideLength, nullptr, 0, nullptr, &usedDefault);
+      WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, nullptr, 0, nullptr, usedDefaultReport);
   if (narrowLength <= 0 || usedDefault) return false;
   std::string narrow(static_cast<size_t>(narrowLength), '\0');
-  usedDefault = FALSE;
-  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wideLength, &narrow[0], narrowLength, nullptr,
-                          &usedDefault) != narrowLength ||
+  if (WideCharToMultiByte(CP_ACP, flags, text.data(), wideLength, &narrow[0], narrowLength, nullptr,
+                          usedDefaultReport) != narrowLength ||
       usedDefault) {
     return false;
   }
