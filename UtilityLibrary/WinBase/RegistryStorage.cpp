@@ -232,4 +232,21 @@ void RegistryStorage::WriteUnicodeText(const std::wstring& name, const std::wstr
                          static_cast<DWORD>(lastResult_));
 }
 
+bool RegistryStorage::ReadUnicodeText(const std::wstring& name, std::wstring& text) {
+  if (!key_) return false;
+  DWORD type = REG_NONE, size = 0;
+  lastResult_ = RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, nullptr, &size);
+  if (lastResult_ != ERROR_SUCCESS || type != REG_SZ) return false;
+  std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
+  size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+  lastResult_ = RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&buffer[0]), &size);
+  if (lastResult_ != ERROR_SUCCESS || type != REG_SZ) return false;
+  buffer.resize(size / sizeof(wchar_t));
+  // The stored text may or may not carry its terminator.
+  const auto end = buffer.find(L'\0');
+  if (end != std::wstring::npos) buffer.resize(end);
+  text = buffer;
+  return true;
+}
+
 }  // namespace Kestrel::WinBase

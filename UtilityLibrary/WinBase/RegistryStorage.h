@@ -44,6 +44,9 @@ class RegistryStorage : public IO::IStorage {
   // A REG_SZ value in UTF-16 through the wide call, for texts that must
   // survive outside the ANSI code page. Throws as WriteTyped.
   void WriteUnicodeText(const std::wstring& name, const std::wstring& text);
+  // A REG_SZ value in UTF-16 through the wide call; false when the store is
+  // not open, the value is missing or it is not text.
+  bool ReadUnicodeText(const std::wstring& name, std::wstring& text);
 
   // The result code of the last registry call.
   LONG LastResult() const { return lastResult_; }
