@@ -31,15 +31,19 @@ std::pair<TZelResult, LONG> VerifyInNewProcess(const std::wstring& file) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
+  // Results of the probe's own failures, told apart from any answer.
+  constexpr TZelResult kNotStarted = 100, kNotEnded = 101, kNoAnswer = 102;
   if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    return {1, 0};
+    return {kNotStarted, static_cast<LONG>(GetLastError())};
   }
-  WaitForSingleObject(process.hProcess, 60000);
+  // A loaded machine may take a while to start a process under Wine.
+  const DWORD waited = WaitForSingleObject(process.hProcess, 240000);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  if (waited != WAIT_OBJECT_0) return {kNotEnded, static_cast<LONG>(waited)};
   int result = 1;
   long status = 0;
-  if (std::sscanf(ReadBytes(out).c_str(), "%d %ld", &result, &status) != 2) return {1, 0};
+  if (std::sscanf(ReadBytes(out).c_str(), "%d %ld", &result, &status) != 2) return {kNoAnswer, 0};
   return {result, static_cast<LONG>(status)};
 }
 
