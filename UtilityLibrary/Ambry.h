@@ -10,6 +10,7 @@
 #include "UtilityLibrary/Interface/ZelSsl.h"
 #include "UtilityLibrary/Interface/ZelPlatform.h"
 #include "UtilityLibrary/Interface/ZelNetAddr.h"
+#include "UtilityLibrary/Interface/ZelNic.h"
 #include "UtilityLibrary/Interface/ZelTime.h"
 #include "UtilityLibrary/Interface/ZelMd5.h"
 #include "UtilityLibrary/Interface/ZelCrypto.h"
