@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingNetsh.h"
 #include "ScriptedAdapter/ScriptedAdapter.h"
 #include "UtilityLibrary/Interface/ZelNic.h"
 
@@ -50,6 +51,9 @@ struct NicExports {
   KESTREL_EXPORT(TZelNic_DisableProtocol);
   KESTREL_EXPORT(TZelNic_GetAddressInfo);
   KESTREL_EXPORT(TZelNic_AddIpAddress);
+  KESTREL_EXPORT(TZelNic_DeleteIpAddress);
+  KESTREL_EXPORT(TZelNic_AddDnsAddress);
+  KESTREL_EXPORT(TZelNic_DeleteDnsAddress);
 #undef KESTREL_EXPORT
 };
 
@@ -283,6 +287,73 @@ TEST_F(NicExportTest, InstallsProtocolsAsTheVersionDoes) {
     EXPECT_EQ(install(ZEL_PROTOCOL_IPV4), c.result) << (c.script.empty() ? "plain" : c.script.begin()->second);
   }
   EXPECT_EQ(ScriptValue("applies"), "1");
+}
+
+// Address changes reach the recording netsh with the adapter's connection name.
+class NicExportNetshTest : public NicExportTest {
+ protected:
+  static void SetUpTestSuite() { Kestrel::Testing::RecordingNetsh::Install(); }
+  static void TearDownTestSuite() { Kestrel::Testing::RecordingNetsh::Restore(); }
+};
+
+TEST_F(NicExportNetshTest, RunsTheLinesOfTheAddressExports) {
+  namespace Netsh = Kestrel::Testing::RecordingNetsh;
+  const std::wstring q = L"\"Scripted Connection\"";
+  const TZelIpAddr v6 = {6, {0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD}};
+  const TZelIpAddr v4 = {4, {192, 0, 2, 20}};
+  const TZelIpAddr mask = {4, {255, 255, 255, 0}};
+  const TZelIpAddr invalid = {5, {1, 2, 3, 4}};
+  const std::wstring v6Text = L"2001:0DB8:0000:0000:0000:0000:0000:ABCD";
+  struct Case {
+    const char* title;
+    TZelResult (*call)(TZelNic*, const TZelIpAddr*, const TZelIpAddr*, const TZelIpAddr*);
+    const wchar_t* exits;
+    TZelResult result;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {"ipv6 without mask, until restart",
+       [](TZelNic* n, const TZelIpAddr* a, const TZelIpAddr*, const TZelIpAddr*) {
+         return Ambry().TZelNic_AddIpAddress(n, a, nullptr, TRUE);
+       },
+       L"", ZEL_OK, {L"interface ipv6 add address " + q + L" " + v6Text + L"  store=active"}},
+      {"ipv4 with mask",
+       [](TZelNic* n, const TZelIpAddr*, const TZelIpAddr* b, const TZelIpAddr* m) {
+         return Ambry().TZelNic_AddIpAddress(n, b, m, FALSE);
+       },
+       L"", ZEL_OK, {L"interface ip add address " + q + L" 192.0.2.20 255.255.255.0"}},
+      {"netsh failing",
+       [](TZelNic* n, const TZelIpAddr*, const TZelIpAddr* b, const TZelIpAddr* m) {
+         return Ambry().TZelNic_AddIpAddress(n, b, m, FALSE);
+       },
+       L"1", ZEL_E_FAILED, {L"interface ip add address " + q + L" 192.0.2.20 255.255.255.0"}},
+      {"delete ipv6",
+       [](TZelNic* n, const TZelIpAddr* a, const TZelIpAddr*, const TZelIpAddr*) {
+         return Ambry().TZelNic_DeleteIpAddress(n, a);
+       },
+       L"", ZEL_OK, {L"interface ipv6 delete address " + q + L" " + v6Text}},
+      {"add dns ipv6",
+       [](TZelNic* n, const TZelIpAddr* a, const TZelIpAddr*, const TZelIpAddr*) {
+         return Ambry().TZelNic_AddDnsAddress(n, a);
+       },
+       L"", ZEL_OK, {L"interface ipv6 add dns " + q + L" " + v6Text}},
+      {"delete dns ipv4",
+       [](TZelNic* n, const TZelIpAddr*, const TZelIpAddr* b, const TZelIpAddr*) {
+         return Ambry().TZelNic_DeleteDnsAddress(n, b);
+       },
+       L"", ZEL_OK, {L"interface ip delete dns " + q + L" 192.0.2.20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Netsh::Start(c.exits);
+    EXPECT_EQ(c.call(Adapter(), &v6, &v4, &mask), c.result);
+    EXPECT_EQ(Netsh::Runs(), c.lines);
+  }
+  // An address of an unknown type runs nothing.
+  Netsh::Start(nullptr);
+  EXPECT_EQ(Ambry().TZelNic_AddDnsAddress(Adapter(), &invalid), ZEL_E_FAILED);
+  EXPECT_EQ(Ambry().TZelNic_DeleteIpAddress(Adapter(), &invalid), ZEL_E_FAILED);
+  EXPECT_EQ(Ambry().TZelNic_AddIpAddress(Adapter(), &invalid, &mask, FALSE), ZEL_E_FAILED);
+  EXPECT_TRUE(Netsh::Runs().empty());
 }
 
 TEST(NicExportHandles, NoHandleNoSuccess) {
