@@ -11,6 +11,7 @@
 
 #include "AssayTestSupport.h"
 #include "NetworkClient/PathUtility.h"
+#include "UtilityLibrary/Interface/ZelPlatform.h"
 #include "UtilityLibrary/tests/TestFixtures.h"
 
 using namespace Kestrel::Testing;
@@ -164,4 +165,40 @@ TEST_F(AssayProgram, RefusedLicenceEndsTheRunWithOne) {
   Press(question, IDYES);
   EXPECT_EQ(1u, ExitCodeOf(assay));
   EXPECT_FALSE(MarkerWritten());
+}
+
+// Over the scripted adapter: with no IPv6 address the check hands over to
+// the setting program; with one it goes on to the download.
+TEST_F(AssayProgram, Ipv6CheckThroughTheAdapterExportsDecidesTheHandOver) {
+  wchar_t script[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"KESTREL_NETCFG_SCRIPT", script, MAX_PATH), 0u) << "run through with-scripted-adapter.sh";
+  // The checks run only for a logged-on administrator; Wine's user is one.
+  ASSERT_EQ(1, ZelUserInfo_IsAdminLoggedOn());
+  const bool elevated = ZelUserInfo_IsAdminProcess() != 0;
+  struct Case {
+    const char* address;
+    bool handedOver;
+  } cases[] = {{"none", true}, {"global", false}};
+  for (const Case& c : cases) {
+    dir = folder / std::wstring(c.address, c.address + strlen(c.address));
+    CreateDirectoryW(dir.c_str(), nullptr);
+    std::ofstream(std::filesystem::path(script), std::ios::binary) << "ipv6_address=" << c.address << "\n";
+    const std::wstring fettle = In(L"fettle.txt");
+    Prepare(std::string(kLicence) + "<Set name=\"ipv6_enabled\" value=\"true\"/><Program name=\"checkNtp\"/>" +
+            Marker() +
+            "<Program name=\"execFettle\"><Execute wait=\"true\" showCmd=\"SW_HIDE\" param=\"/c echo x&gt;" +
+            std::string(fettle.begin(), fettle.end()) + "\">C:\\windows\\system32\\cmd.exe</Execute></Program>");
+    const PROCESS_INFORMATION assay = Start(L"--exec");
+    const HWND licence = AwaitIn(assay, kLicenceTitle);
+    ASSERT_NE(nullptr, licence) << c.address;
+    Press(licence, 6);
+    if (c.handedOver && !elevated) {
+      const HWND confirm = AwaitIn(assay, kConfirmTitle);
+      ASSERT_NE(nullptr, confirm) << c.address;
+      Press(confirm, IDOK);
+    }
+    EXPECT_EQ(1u, ExitCodeOf(assay)) << c.address;
+    EXPECT_EQ(c.handedOver, GetFileAttributesW(fettle.c_str()) != INVALID_FILE_ATTRIBUTES) << c.address;
+    EXPECT_EQ(!c.handedOver, MarkerWritten()) << c.address;  // the download step ran
+  }
 }
