@@ -1,0 +1,54 @@
+#include "SettingProgram/Workflow.h"
+
+#include "CheckProgram/Common/CommonWaitExitDlg.h"
+#include "CheckProgram/Common/ResourceStringTable.h"
+#include "NetworkClient/DebugTrace.h"
+#include "NetworkClient/WindowUtility.h"
+#include "ScriptEngine/SettingXml.h"
+#include "SettingProgram/FettleConstants.h"
+#include "SettingProgram/Utils.h"
+#include "SettingProgram/WaitSettingDlg.h"
+
+namespace Kestrel::Harbor::Fettle {
+
+using LibHarbor::DebugTrace;
+namespace WindowUtility = LibHarbor::WindowUtility;
+
+CWorkflow::CWorkflow(Utils& utils, const ResourceStringTable& texts)
+    : impl_(std::make_shared<impl>()), utils_(utils), texts_(texts) {}
+
+CWorkflow::~CWorkflow() {
+  if (impl_->waitDialog && impl_->waitDialog->IsWindow()) impl_->waitDialog->DestroyWindow();
+}
+
+int CWorkflow::Run(LibSettingXml::SettingXml& settingXml) {
+  impl_->waitDialog = &utils_.WaitDialog();
+  utils_.SetSettingXml(&settingXml);
+  // The exit-wait template lives in the common library.
+  const HINSTANCE own = WindowUtility::ExchangeResourceModule(texts_.Module());
+  impl_->waitDialog->Create(nullptr);  // hidden until a cancel is confirmed
+  WindowUtility::SetResourceModule(own);
+
+  if (!utils_.IsExec()) {
+    DebugTrace(_T("[%s] --exec param not found."), kProgramName);
+    MessageBox(nullptr, texts_.GetString(kNoExecText).c_str(), texts_.GetString(kNoExecCaption).c_str(),
+               MB_ICONERROR);
+    return 0;
+  }
+  DebugTrace(_T("[%s] Show US-01-010"), kProgramName);
+  CWaitSettingDlg dialog(utils_, texts_, settingXml);
+  dialog.DoModal(GetActiveWindow());
+  if (utils_.WorkerFinished()) {
+    DebugTrace(_T("[%s] Exec Assay"), kProgramName);
+    utils_.RunAssayProgram();
+  }
+  return 0;
+}
+
+int RunWorkflow(LibSettingXml::SettingXml& settingXml, Utils& utils, const ResourceStringTable& texts) {
+  CWorkflow workflow(utils, texts);
+  workflow.Run(settingXml);
+  return 1;
+}
+
+}  // namespace Kestrel::Harbor::Fettle
