@@ -53,6 +53,9 @@ std::vector<std::string> DefinedExports() {
   std::vector<std::string> names;
   for (std::string line; std::getline(def, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // "Name=Internal" exports one function under a further name.
+    const size_t alias = line.find('=');
+    if (alias != std::string::npos) line.erase(alias);
     if (!line.empty() && line != "EXPORTS") names.push_back(line);
   }
   return names;

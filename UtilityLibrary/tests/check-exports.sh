@@ -11,7 +11,7 @@ case "$desc" in
 esac
 actual=$("$objdump" -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
          sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*//p' | sort)
-wanted=$(grep -v '^[[:space:]]*\(EXPORTS\)\?[[:space:]]*$' "$def" | tr -d ' \t\r' | sort)
+wanted=$(grep -v '^[[:space:]]*\(EXPORTS\)\?[[:space:]]*$' "$def" | tr -d ' \t\r' | sed 's/=.*//' | sort)
 if [ -z "$actual" ]; then echo "no exports in $dll"; status=1; fi
 if grep -q '@' <<<"$actual"; then echo "decorated export names:"; grep '@' <<<"$actual"; status=1; fi
 if [ "$actual" != "$wanted" ]; then
