@@ -7,9 +7,9 @@ namespace {
 
 std::atomic<HINSTANCE> resourceModule{nullptr};
 
-HICON LoadSized(int width, int height) {
-  return static_cast<HICON>(LoadImage(GetResourceModule(), MAKEINTRESOURCE(IconFromResource::kIconId), IMAGE_ICON,
-                                      width, height, LR_DEFAULTCOLOR));
+HICON LoadSized(HINSTANCE module, int width, int height) {
+  return static_cast<HICON>(
+      LoadImage(module, MAKEINTRESOURCE(IconFromResource::kIconId), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
 }
 
 }  // namespace
@@ -31,11 +31,13 @@ void IconFromResource::Destroy() {
   big_ = small_ = nullptr;
 }
 
-void IconFromResource::SetIcon(HWND dialog) {
+void IconFromResource::SetIcon(HWND dialog) { SetIcon(dialog, GetResourceModule()); }
+
+void IconFromResource::SetIcon(HWND dialog, HINSTANCE module) {
   Destroy();
-  big_ = LoadSized(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+  big_ = LoadSized(module, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
   SendMessage(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_));
-  small_ = LoadSized(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+  small_ = LoadSized(module, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
   SendMessage(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_));
 }
 

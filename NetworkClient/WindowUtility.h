@@ -23,6 +23,8 @@ class IconFromResource {
   virtual ~IconFromResource();
 
   void SetIcon(HWND dialog);
+  // The same from the given module.
+  void SetIcon(HWND dialog, HINSTANCE module);
 
   HICON BigIcon() const { return big_; }
   HICON SmallIcon() const { return small_; }

@@ -11,7 +11,9 @@ CCommonFailedSsl::CCommonFailedSsl() : DialogImpl(kTemplateId), impl_(std::make_
 CCommonFailedSsl::~CCommonFailedSsl() = default;
 
 LRESULT CCommonFailedSsl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-  impl_->icons.SetIcon(Handle());
+  // From the library the template came from, which need not be the
+  // process's resource module: this dialog runs on a download worker.
+  impl_->icons.SetIcon(Handle(), TemplateModule());
   return 0;
 }
 

@@ -44,15 +44,20 @@ DLGPROC DialogImpl::GetDialogProc() const { return DialogProc; }
 
 void DialogImpl::OnFinalMessage(HWND) {}
 
-INT_PTR DialogImpl::DoModal(HWND parent) {
+INT_PTR DialogImpl::DoModal(HWND parent) { return DoModal(GetResourceModule(), parent); }
+
+INT_PTR DialogImpl::DoModal(HINSTANCE module, HWND parent) {
   modal_ = true;
-  return DialogBoxParam(GetResourceModule(), MAKEINTRESOURCE(templateId_), parent, GetDialogProc(),
-                        reinterpret_cast<LPARAM>(this));
+  module_ = module;
+  return DialogBoxParam(module, MAKEINTRESOURCE(templateId_), parent, GetDialogProc(), reinterpret_cast<LPARAM>(this));
 }
 
-HWND DialogImpl::Create(HWND parent) {
+HWND DialogImpl::Create(HWND parent) { return Create(GetResourceModule(), parent); }
+
+HWND DialogImpl::Create(HINSTANCE module, HWND parent) {
   modal_ = false;
-  return CreateDialogParam(GetResourceModule(), MAKEINTRESOURCE(templateId_), parent, GetDialogProc(),
+  module_ = module;
+  return CreateDialogParam(module, MAKEINTRESOURCE(templateId_), parent, GetDialogProc(),
                            reinterpret_cast<LPARAM>(this));
 }
 

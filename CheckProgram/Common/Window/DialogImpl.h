@@ -21,8 +21,11 @@ class DialogImpl {
 
   // Runs the dialog modally from the resource module; -1 when it cannot be made.
   INT_PTR DoModal(HWND parent = GetActiveWindow());
+  // The same from the given module, leaving the resource module alone.
+  INT_PTR DoModal(HINSTANCE module, HWND parent);
   // Creates it modeless from the resource module; null when it cannot be made.
   HWND Create(HWND parent);
+  HWND Create(HINSTANCE module, HWND parent);
   // Ends a modal loop with the result; a modeless dialog is destroyed.
   BOOL EndDialog(INT_PTR result);
   BOOL DestroyWindow();
@@ -30,6 +33,8 @@ class DialogImpl {
   HWND Handle() const { return window_; }
   bool IsWindow() const { return window_ != nullptr && ::IsWindow(window_); }
   WORD TemplateId() const { return templateId_; }
+  // The module the template was taken from (icons come from it too).
+  HINSTANCE TemplateModule() const { return module_; }
   HWND GetDlgItem(int id) const { return ::GetDlgItem(window_, id); }
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -43,6 +48,7 @@ class DialogImpl {
  private:
   HWND window_ = nullptr;
   WORD templateId_;
+  HINSTANCE module_ = nullptr;
   bool modal_ = false;
 };
 

@@ -1,0 +1,9 @@
+#include "CheckProgram/Common/ProgramGlobals.h"
+
+namespace Kestrel::Harbor {
+
+ResourceStringTable CommonResourceStrings;
+ResourceStringTable OwnResourceStrings;
+Window::AppModule Module;
+
+}  // namespace Kestrel::Harbor
