@@ -6,6 +6,10 @@ set(KESTREL_I686_BUILD_DIR "" CACHE PATH "The i686 build tree, for checks of the
 
 # The peer scripts that tests of several libraries share.
 set(KESTREL_HARNESS_DIR "${CMAKE_SOURCE_DIR}/tests/harness")
+# A scripted network adapter for Ambry.dll in any test program: use as
+# WRAPPER "${KESTREL_SCRIPTED_ADAPTER}" win7 LOCK net-devices, and
+# add_dependencies(test ScriptedAdapter); see the script for the rest.
+set(KESTREL_SCRIPTED_ADAPTER "${CMAKE_SOURCE_DIR}/UtilityLibrary/tests/ScriptedAdapter/with-scripted-adapter.sh")
 
 # kestrel_add_test(NAME SOURCES a.cpp... LIBS x... [ARGS a...] [NO_MAIN] [TIMEOUT s]
 #                  [WRAPPER script args...] [LOCK resource...])

@@ -1,5 +1,7 @@
 #include "UtilityLibrary/Nic/AddressCommands.h"
 
+#include <windows.h>
+
 #include <utility>
 
 #include "UtilityLibrary/Nic/Netsh.h"
@@ -53,6 +55,16 @@ bool AddressCommands::SetDhcpAddress() {
 
 bool AddressCommands::SetInterfaceEnabled(bool enable) {
   return RunForConnection(L"interface set interface ", enable ? L" enabled" : L" disabled");
+}
+
+bool AddressCommands::SetDhcpAddressAndRestartInterface() {
+  if (!SetDhcpAddress() || !SetInterfaceEnabled(false)) return false;
+  if (SetInterfaceEnabled(true)) return true;
+  for (int retry = 0; retry < kSwitchOnRetries; ++retry) {
+    Sleep(kSwitchOnPauseMs);
+    if (SetInterfaceEnabled(true)) return true;
+  }
+  return false;
 }
 
 bool AddressCommands::SetStaticAddress(const IpAddress& address, const IpAddress& mask) {

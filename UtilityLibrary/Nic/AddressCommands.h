@@ -26,6 +26,13 @@ class AddressCommands {
   // The DHCP command alone, for the adapter name.
   virtual bool SetDhcpAddress();
   bool SetInterfaceEnabled(bool enable);
+  // The DHCP command, then the interface off and on again, each only after
+  // the one before succeeded. Switching on is tried again a few times when
+  // it fails, so that the adapter is not left off.
+  bool SetDhcpAddressAndRestartInterface();
+  // Further attempts at switching the interface on, and the pause before each.
+  static constexpr int kSwitchOnRetries = 3;
+  static constexpr unsigned long kSwitchOnPauseMs = 500;
   bool SetStaticAddress(const IpAddress& address, const IpAddress& mask);
   // Empty lists switch to DHCP through SetDhcpAddress.
   bool SetStaticAddresses(const std::vector<IpAddress>& addresses, const std::vector<IpAddress>& masks);

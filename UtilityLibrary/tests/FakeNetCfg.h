@@ -8,7 +8,12 @@
 
 #include "UtilityLibrary/Nic/NetCfg.h"
 
+// A fault of the caller (a double release, an install not on the user's
+// behalf) is a test failure, unless the includer reports it otherwise.
+#ifndef KESTREL_FAKE_FAILURE
 #include <gtest/gtest.h>
+#define KESTREL_FAKE_FAILURE(text) ADD_FAILURE() << (text)
+#endif
 
 #include <cstring>
 #include <map>
@@ -38,7 +43,7 @@ inline LPWSTR ComText(const std::wstring& text) {
   }                                                                                            \
   ULONG STDMETHODCALLTYPE Release() override {                                                 \
     if (references_ == 0) {                                                                    \
-      ADD_FAILURE() << "released more often than taken";                                       \
+      KESTREL_FAKE_FAILURE("released more often than taken");                                    \
       return 0;                                                                                \
     }                                                                                          \
     --OutstandingReferences();                                                                 \
@@ -255,7 +260,7 @@ class FakeClass : public INetCfgClass, public INetCfgClassSetup {
   HRESULT STDMETHODCALLTYPE SelectAndInstall(HWND, OBO_TOKEN*, INetCfgComponent**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Install(LPCWSTR id, OBO_TOKEN* token, DWORD, DWORD, LPCWSTR, LPCWSTR,
                                     INetCfgComponent** out) override {
-    EXPECT_EQ(token->Type, OBO_USER);
+    if (token->Type != OBO_USER) KESTREL_FAKE_FAILURE("install not on behalf of the user");
     installed.push_back(id);
     if (out != nullptr && !components.empty()) {
       *out = components.front();
@@ -264,7 +269,7 @@ class FakeClass : public INetCfgClass, public INetCfgClassSetup {
     return installResult;
   }
   HRESULT STDMETHODCALLTYPE DeInstall(INetCfgComponent* component, OBO_TOKEN* token, LPWSTR*) override {
-    EXPECT_EQ(token->Type, OBO_USER);
+    if (token->Type != OBO_USER) KESTREL_FAKE_FAILURE("removal not on behalf of the user");
     removed.push_back(static_cast<FakeComponent*>(component)->id);
     return S_OK;
   }

@@ -14,15 +14,6 @@ HRESULT WinVistaImpl::InstallProtocol(bool install, ProtocolKind kind) {
   return WinXpImpl::InstallProtocol(install, kind);
 }
 
-bool WinVistaImpl::SetDhcpAddress() {
-  if (!Commands().SetDhcpAddress()) return false;
-  if (!SetInterfaceEnabled(false)) return false;
-  if (SetInterfaceEnabled(true)) return true;
-  for (int retry = 0; retry < kSwitchOnRetries; ++retry) {
-    Sleep(kSwitchOnPauseMs);
-    if (SetInterfaceEnabled(true)) return true;
-  }
-  return false;
-}
+bool WinVistaImpl::SetDhcpAddress() { return Commands().SetDhcpAddressAndRestartInterface(); }
 
 }  // namespace Kestrel::Nic::Implements

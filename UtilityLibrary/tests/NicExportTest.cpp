@@ -1,0 +1,225 @@
+// The adapter exports as a caller sees them: Ambry.dll loaded at run time,
+// its functions found by name, over the scripted adapter that the wrapper
+// puts into the prefix (ScriptedAdapter/with-scripted-adapter.sh) on the
+// Windows version it is given.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptedAdapter/ScriptedAdapter.h"
+#include "UtilityLibrary/Interface/ZelNic.h"
+
+namespace {
+
+namespace Scripted = Kestrel::Testing::ScriptedAdapter;
+
+// The functions of the family, found by their export names.
+struct NicExports {
+  HMODULE module = LoadLibraryW(L"Ambry.dll");
+  template <typename F>
+  F Find(const char* name) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  }
+#define KESTREL_EXPORT(name) decltype(&::name) name = Find<decltype(&::name)>(#name)
+  KESTREL_EXPORT(TZelNicManagerFactory_New);
+  KESTREL_EXPORT(TZelNicManagerFactory_Delete);
+  KESTREL_EXPORT(TZelNicManagerFactory_Create);
+  KESTREL_EXPORT(TZelNicManagerFactory_Release);
+  KESTREL_EXPORT(TZelNicWin2000Manager_New);
+  KESTREL_EXPORT(TZelNicWinXpManager_New);
+  KESTREL_EXPORT(TZelNicWinVistaManager_New);
+  KESTREL_EXPORT(TZelNicWin7Manager_New);
+  KESTREL_EXPORT(TZelNicWin2000Manager_Delete);
+  KESTREL_EXPORT(TZelNicWin7Manager_Delete);
+  KESTREL_EXPORT(TZelNicManager_Update);
+  KESTREL_EXPORT(TZelNicManager_Enumerate);
+  KESTREL_EXPORT(TZelNicManager_GetNic);
+  KESTREL_EXPORT(TZelNicManager_IsProtocolInstalled);
+  KESTREL_EXPORT(TZelNicManager_IsProtocolEnabled);
+  KESTREL_EXPORT(TZelNicManager_IsAddressAssigned);
+  KESTREL_EXPORT(TZelNic_PeekDeviceInstanceId);
+  KESTREL_EXPORT(TZelNic_IsProtocolInstalled);
+  KESTREL_EXPORT(TZelNic_IsProtocolEnabled);
+  KESTREL_EXPORT(TZelNic_IsAddressAssigned);
+  KESTREL_EXPORT(TZelNic_InstallProtocol);
+  KESTREL_EXPORT(TZelNic_UninstallProtocol);
+  KESTREL_EXPORT(TZelNic_EnableProtocol);
+  KESTREL_EXPORT(TZelNic_DisableProtocol);
+  KESTREL_EXPORT(TZelNic_GetAddressInfo);
+  KESTREL_EXPORT(TZelNic_AddIpAddress);
+#undef KESTREL_EXPORT
+};
+
+const NicExports& Ambry() {
+  static const NicExports exports;
+  return exports;
+}
+
+// The version Wine was told to report: 5.0, 5.1, 6.0 or 6.1.
+DWORD VersionNumber() {
+  OSVERSIONINFOW info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  GetVersionExW(&info);
+  return info.dwMajorVersion * 10 + info.dwMinorVersion;
+}
+
+void Script(const Scripted::Script& script) { Scripted::WriteScript(script); }
+
+int32_t Collect(TZelNic* nic, void* user) {
+  static_cast<std::vector<TZelNic*>*>(user)->push_back(nic);
+  return 0;
+}
+
+// A manager from the factory of the running version, released at the end.
+class NicExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Ambry().module, nullptr);
+    Script({});
+    ASSERT_EQ(Ambry().TZelNicManagerFactory_New(&factory_), ZEL_OK);
+    manager_ = Ambry().TZelNicManagerFactory_Create(factory_);
+    ASSERT_NE(manager_, nullptr);
+  }
+  void TearDown() override {
+    Ambry().TZelNicManagerFactory_Release(factory_, manager_);
+    EXPECT_EQ(Ambry().TZelNicManagerFactory_Delete(factory_), ZEL_OK);
+  }
+
+  std::vector<TZelNic*> Nics() {
+    std::vector<TZelNic*> nics;
+    EXPECT_EQ(Ambry().TZelNicManager_Enumerate(manager_, &Collect, &nics), ZEL_OK);
+    return nics;
+  }
+  TZelNic* Scripted() { return Ambry().TZelNicManager_GetNic(manager_, Scripted::kDeviceId); }
+
+  TZelNicManagerFactory* factory_ = nullptr;
+  TZelNicManager* manager_ = nullptr;
+};
+
+TEST_F(NicExportTest, EnumeratesTheScriptedAdapter) {
+  const std::vector<TZelNic*> nics = Nics();
+  ASSERT_EQ(nics.size(), 1u);
+  const wchar_t* id = nullptr;
+  ASSERT_EQ(Ambry().TZelNic_PeekDeviceInstanceId(nics[0], &id), ZEL_OK);
+  EXPECT_STREQ(id, Scripted::kDeviceId);
+  EXPECT_EQ(Scripted(), nics[0]);
+  EXPECT_EQ(Ambry().TZelNicManager_GetNic(manager_, L"root\\kesteladapter\\0000"), nullptr);
+
+  // A callback's own value ends the walk and comes back; ZEL_STOP ends it quietly.
+  const auto seven = [](TZelNic*, void*) -> int32_t { return 7; };
+  const auto stop = [](TZelNic*, void*) -> int32_t { return ZEL_STOP; };
+  EXPECT_EQ(Ambry().TZelNicManager_Enumerate(manager_, seven, nullptr), 7);
+  EXPECT_EQ(Ambry().TZelNicManager_Enumerate(manager_, stop, nullptr), ZEL_OK);
+
+  // After an update the adapter has a new handle.
+  ASSERT_EQ(Ambry().TZelNicManager_Update(manager_), ZEL_OK);
+  ASSERT_NE(Scripted(), nullptr);
+}
+
+TEST_F(NicExportTest, AnswersIpv6QueriesFromTheScript) {
+  const bool ipv6InSystem = VersionNumber() >= 60;
+  struct Case {
+    Scripted::Script script;
+    bool installed, enabled, assigned;
+  } cases[] = {
+      {{{"ipv6_address", "global"}}, true, true, true},
+      {{{"ipv6_address", "linklocal"}}, true, true, false},
+      {{{"ipv6_address", "none"}, {"ipv6_bound", "0"}}, true, false, false},
+      {{{"ipv6_address", "global"}, {"ipv6", "absent"}}, ipv6InSystem, false, true},
+  };
+  for (const Case& c : cases) {
+    Script(c.script);
+    TZelNic* nic = Scripted();
+    ASSERT_NE(nic, nullptr);
+    uint8_t installed = 9, enabled = 9, assigned = 9;
+    EXPECT_EQ(Ambry().TZelNic_IsProtocolInstalled(nic, ZEL_PROTOCOL_IPV6, &installed), ZEL_OK);
+    EXPECT_EQ(Ambry().TZelNic_IsProtocolEnabled(nic, ZEL_PROTOCOL_IPV6, &enabled), ZEL_OK);
+    EXPECT_EQ(Ambry().TZelNic_IsAddressAssigned(nic, ZEL_PROTOCOL_IPV6, &assigned), ZEL_OK);
+    const std::string title = c.script.begin()->second + (c.script.size() > 1 ? " +1" : "");
+    EXPECT_EQ(installed, c.installed ? 1 : 0) << title;
+    EXPECT_EQ(enabled, c.enabled ? 1 : 0) << title;
+    EXPECT_EQ(assigned, c.assigned ? 1 : 0) << title;
+
+    uint8_t any = 9;
+    EXPECT_EQ(Ambry().TZelNicManager_IsProtocolEnabled(manager_, ZEL_PROTOCOL_IPV6, &any), ZEL_OK);
+    EXPECT_EQ(any, c.enabled ? 1 : 0) << title;
+    EXPECT_EQ(Ambry().TZelNicManager_IsAddressAssigned(manager_, ZEL_PROTOCOL_IPV6, &any), ZEL_OK);
+    EXPECT_EQ(any, c.assigned ? 1 : 0) << title;
+    // The IPv4 DHCP address counts for IPv4 whenever the list is scripted.
+    EXPECT_EQ(Ambry().TZelNic_IsAddressAssigned(nic, ZEL_PROTOCOL_IPV4, &any), ZEL_OK);
+    EXPECT_EQ(any, 1) << title;
+  }
+
+  TZelIpAddr global = {6, {0x20, 0x01, 0x0D, 0xB8, 0, 1, 0, 0, 0x02, 0x11, 0x22, 0xFF, 0xFE, 0x33, 0x44, 0x55}};
+  TZelNicAddressInfo info = {};
+  info.prefixLength = 99;
+  Script({{"ipv6_address", "global"}});
+  ASSERT_EQ(Ambry().TZelNic_GetAddressInfo(Scripted(), &global, &info), ZEL_OK);
+  EXPECT_EQ(info.origin, 4);
+  EXPECT_EQ(info.address.type, 6);
+  global.address[15] = 0x56;
+  info.prefixLength = 99;
+  EXPECT_EQ(Ambry().TZelNic_GetAddressInfo(Scripted(), &global, &info), ZEL_E_NOT_FOUND);
+  EXPECT_EQ(info.prefixLength, 99);
+}
+
+TEST_F(NicExportTest, RefusesBadKindsAndMissingHandles) {
+  TZelNic* nic = Scripted();
+  ASSERT_NE(nic, nullptr);
+  uint8_t flag = 9;
+  using Query = TZelResult(ZEL_API*)(TZelNic*, TZelProtocolKind, uint8_t*);
+  for (Query query : {Ambry().TZelNic_IsProtocolInstalled, Ambry().TZelNic_IsProtocolEnabled,
+                      Ambry().TZelNic_IsAddressAssigned}) {
+    EXPECT_EQ(query(nic, 2, &flag), ZEL_E_INVALID_ARGUMENT);
+    EXPECT_EQ(query(nic, -1, &flag), ZEL_E_INVALID_ARGUMENT);
+    EXPECT_EQ(query(nullptr, ZEL_PROTOCOL_IPV6, &flag), ZEL_E_INVALID_ARGUMENT);
+    EXPECT_EQ(query(nic, ZEL_PROTOCOL_IPV6, nullptr), ZEL_E_INVALID_ARGUMENT);
+  }
+  EXPECT_EQ(flag, 9);
+  using ManagerQuery = TZelResult(ZEL_API*)(TZelNicManager*, TZelProtocolKind, uint8_t*);
+  for (ManagerQuery query : {Ambry().TZelNicManager_IsProtocolInstalled, Ambry().TZelNicManager_IsProtocolEnabled,
+                             Ambry().TZelNicManager_IsAddressAssigned}) {
+    EXPECT_EQ(query(manager_, 2, &flag), ZEL_E_INVALID_ARGUMENT);
+    EXPECT_EQ(query(nullptr, ZEL_PROTOCOL_IPV6, &flag), ZEL_E_INVALID_ARGUMENT);
+  }
+  EXPECT_EQ(flag, 9);
+  using Change = TZelResult(ZEL_API*)(TZelNic*, TZelProtocolKind);
+  for (Change change : {Ambry().TZelNic_InstallProtocol, Ambry().TZelNic_UninstallProtocol,
+                        Ambry().TZelNic_EnableProtocol, Ambry().TZelNic_DisableProtocol}) {
+    EXPECT_EQ(change(nic, 2), ZEL_E_INVALID_ARGUMENT);
+    EXPECT_EQ(change(nullptr, ZEL_PROTOCOL_IPV6), ZEL_E_INVALID_ARGUMENT);
+  }
+  EXPECT_EQ(Ambry().TZelNic_PeekDeviceInstanceId(nullptr, nullptr), ZEL_E_INVALID_ARGUMENT);
+  // An IPv4 address needs its mask; that is a failure, not a bad argument.
+  const TZelIpAddr v4 = {4, {192, 0, 2, 20}};
+  EXPECT_EQ(Ambry().TZelNic_AddIpAddress(nic, &v4, nullptr, FALSE), ZEL_E_FAILED);
+  EXPECT_EQ(Ambry().TZelNic_AddIpAddress(nic, nullptr, nullptr, FALSE), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(Ambry().TZelNicManager_Enumerate(manager_, nullptr, nullptr), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(Ambry().TZelNicManager_Enumerate(nullptr, &Collect, nullptr), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(Ambry().TZelNicManager_GetNic(manager_, nullptr), nullptr);
+  EXPECT_EQ(Ambry().TZelNicManager_Update(nullptr), ZEL_E_INVALID_ARGUMENT);
+}
+
+TEST(NicExportHandles, NoHandleNoSuccess) {
+  ASSERT_NE(Ambry().module, nullptr);
+  EXPECT_EQ(Ambry().TZelNicManagerFactory_New(nullptr), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(Ambry().TZelNicManagerFactory_Delete(nullptr), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(Ambry().TZelNicManagerFactory_Create(nullptr), nullptr);
+  Ambry().TZelNicManagerFactory_Release(nullptr, nullptr);
+  for (auto make : {Ambry().TZelNicWin2000Manager_New, Ambry().TZelNicWinXpManager_New,
+                    Ambry().TZelNicWinVistaManager_New, Ambry().TZelNicWin7Manager_New}) {
+    EXPECT_EQ(make(nullptr), ZEL_E_INVALID_ARGUMENT);
+    // Each version's manager can be made on any version and is ended by
+    // the one delete function, under any of its names.
+    TZelNicManager* manager = reinterpret_cast<TZelNicManager*>(1);
+    ASSERT_EQ(make(&manager), ZEL_OK);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(Ambry().TZelNicWin7Manager_Delete(manager), ZEL_OK);
+  }
+  EXPECT_EQ(Ambry().TZelNicWin2000Manager_Delete(nullptr), ZEL_E_INVALID_ARGUMENT);
+}
+
+}  // namespace
