@@ -9,6 +9,7 @@ PACKAGES=(
   wine wine64 xvfb xauth
   cmake ninja-build make perl python3 dpkg-dev file xz-utils bison
   openssl osslsigncode dnsmasq-base chrony iproute2 gcab locales
+  netpbm fonts-ipafont-gothic
 )
 
 missing=()

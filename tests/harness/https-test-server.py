@@ -29,6 +29,8 @@ serves until killed. Paths:
   /together/N/KEY  the text "together", once N requests for KEY have come
              (at most 20 s)
   /big/BYTES BYTES of pattern data, written in 64 KiB pieces
+  /files/NAME  the file NAME of the folder KESTREL_TEST_FILES (404 without it),
+             in 16 KiB pieces with KESTREL_TEST_FILES_PACE_MS between them
 """
 import base64
 import http.server
@@ -46,6 +48,8 @@ switch_mode = ["good"]
 lock = threading.Lock()
 barriers = {}
 PATTERN = bytes(range(256)) * 256
+FILES = os.environ.get("KESTREL_TEST_FILES", "")
+FILES_PACE = int(os.environ.get("KESTREL_TEST_FILES_PACE_MS", "0") or 0) / 1000.0
 
 
 def barrier_for(key, parties):
@@ -159,6 +163,8 @@ def handler_for(name):
                         size -= len(piece)
                 except OSError:
                     pass  # the client stopped reading
+            elif self.path.startswith("/files/") and FILES:
+                self.send_file(self.path[len("/files/"):])
             elif self.path == "/hello":
                 self.reply(200, b"hello", "text/plain")
             elif self.path == "/nul.bin":
@@ -169,6 +175,25 @@ def handler_for(name):
                 self.reply(200, (self.headers.get("Host") or "").encode(), "text/plain")
             else:
                 self.reply(404, b"not here", "text/plain")
+
+        def send_file(self, name):
+            path = os.path.join(FILES, name)
+            if "/" in name or name.startswith(".") or not os.path.isfile(path):
+                return self.reply(404, b"not here", "text/plain")
+            with open(path, "rb") as f:
+                body = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                for offset in range(0, len(body), 16384):
+                    self.wfile.write(body[offset:offset + 16384])
+                    self.wfile.flush()
+                    if FILES_PACE:
+                        time.sleep(FILES_PACE)
+            except OSError:
+                pass  # the client stopped reading
 
         def do_POST(self):
             self.count()
