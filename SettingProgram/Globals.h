@@ -1,12 +1,10 @@
 #pragma once
-// The process-wide objects of the program, built before wWinMain runs.
-#include "CheckProgram/Common/ResourceStringTable.h"
+// The program's application object, built before wWinMain runs; the
+// resource tables are the shared ones (CheckProgram/Common/ProgramGlobals.h).
 #include "SettingProgram/Utils.h"
 
 namespace Kestrel::Harbor::Fettle {
 
-extern ResourceStringTable CommonResourceStrings;
-extern ResourceStringTable OwnResourceStrings;
 extern Utils Application;
 
 }  // namespace Kestrel::Harbor::Fettle

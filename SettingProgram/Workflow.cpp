@@ -3,7 +3,6 @@
 #include "CheckProgram/Common/CommonWaitExitDlg.h"
 #include "CheckProgram/Common/ResourceStringTable.h"
 #include "NetworkClient/DebugTrace.h"
-#include "NetworkClient/WindowUtility.h"
 #include "ScriptEngine/SettingXml.h"
 #include "SettingProgram/FettleConstants.h"
 #include "SettingProgram/Utils.h"
@@ -12,7 +11,6 @@
 namespace Kestrel::Harbor::Fettle {
 
 using LibHarbor::DebugTrace;
-namespace WindowUtility = LibHarbor::WindowUtility;
 
 CWorkflow::CWorkflow(Utils& utils, const ResourceStringTable& texts)
     : impl_(std::make_shared<impl>()), utils_(utils), texts_(texts) {}
@@ -24,10 +22,8 @@ CWorkflow::~CWorkflow() {
 int CWorkflow::Run(LibSettingXml::SettingXml& settingXml) {
   impl_->waitDialog = &utils_.WaitDialog();
   utils_.SetSettingXml(&settingXml);
-  // The exit-wait template lives in the common library.
-  const HINSTANCE own = WindowUtility::ExchangeResourceModule(texts_.Module());
-  impl_->waitDialog->Create(nullptr);  // hidden until a cancel is confirmed
-  WindowUtility::SetResourceModule(own);
+  // From the common library's template; hidden until a cancel is confirmed.
+  impl_->waitDialog->Create(texts_.Module(), nullptr);
 
   if (!utils_.IsExec()) {
     DebugTrace(_T("[%s] --exec param not found."), kProgramName);
