@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CheckProgram/Common/PrivateMessages.h"
+#include "NetworkClient/NetworkUtility.h"
 #include "CheckProgram/Common/ResourceStringTable.h"
 #include "NetworkClient/EventLog.h"
 #include "NetworkClient/WindowUtility.h"
@@ -24,7 +25,9 @@
 #include "SettingProgram/Utils.h"
 #include "SettingProgram/Workflow.h"
 #include "UtilityLibrary/Net/LocalClock.h"
+#include "UtilityLibrary/tests/ScriptedAdapter/ScriptedAdapter.h"
 #include "tests/support/RecordingClock.h"
+#include "tests/support/RecordingNetsh.h"
 #include "tests/support/TempFolder.h"
 
 using namespace Kestrel::Harbor;
@@ -366,4 +369,74 @@ TEST_F(FettleWorkflow, WithoutExecOnlyTheErrorBoxShows) {
   EXPECT_TRUE(Entries().empty());
   EXPECT_TRUE(clockCalls.empty());
   EXPECT_FALSE(Restarted());
+}
+
+namespace {
+
+namespace Scripted = Kestrel::Testing::ScriptedAdapter;
+namespace Network = Kestrel::Harbor::LibHarbor::NetworkUtility;
+
+size_t pauseCount = 0;
+size_t addressAtPause = 0;  // 0: never
+
+void CountPause(unsigned long) {
+  if (++pauseCount == addressAtPause) Scripted::WriteScript({{"ipv6_address", "global"}});
+}
+
+// Run over the scripted adapter on Windows XP with the recording netsh.
+class FettleWorkflowWithAdapter : public FettleWorkflow {
+ protected:
+  void SetUp() override {
+    FettleWorkflow::SetUp();
+    ASSERT_TRUE(netsh_.Installed());
+    pauseCount = 0;
+    previousPause_ = Network::ReplaceRenewalPause(CountPause);
+  }
+  void TearDown() override {
+    Network::ReplaceRenewalPause(previousPause_);
+    Scripted::WriteScript({});
+    FettleWorkflow::TearDown();
+  }
+
+  RecordingNetsh netsh_;
+  Network::PauseFunction previousPause_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FettleWorkflowWithAdapter, Ipv6StepIsLoggedByItsOutcome) {
+  const Entry set = Logged(EVENTLOG_INFORMATION_TYPE, 1212);
+  const Entry failed = Logged(EVENTLOG_ERROR_TYPE, 1213);
+  struct Case {
+    const char* label;
+    Scripted::Script script;
+    size_t addressAt;
+    Entry entry;
+    size_t renewals;
+    size_t pauses;
+  } cases[] = {
+      {"ready already", {{"ipv6_address", "global"}}, 0, set, 0, 0},
+      {"installed, bound and renewed",
+       {{"ipv6", "absent"}, {"ipv6_bound", "0"}, {"ipv6_address", "none"}}, 2, set, 1, 2},
+      {"install refused", {{"ipv6", "absent"}, {"install_result", "0x80004005"}}, 0, failed, 0, 0},
+      {"binding fixed", {{"ipv6_bound", "0"}, {"ipv6_bindable", "0"}}, 0, failed, 0, 0},
+      {"renewed without an address", {{"ipv6_address", "none"}}, 0, failed, 1, Network::kRenewalChecks - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    entries.clear();
+    positions.clear();
+    pauseCount = 0;
+    addressAtPause = c.addressAt;
+    netsh_.Reset();
+    Scripted::WriteScript(c.script);
+    std::filesystem::remove(Marker());
+    Prepare("true", nullptr);
+    EXPECT_EQ(1, Run({L"--exec", L"--no_ntp"}));
+    EXPECT_EQ(std::vector<Entry>{c.entry}, Entries());
+    EXPECT_EQ((std::vector<WPARAM>{0, 10, 50, 100}), Positions());
+    EXPECT_EQ(c.renewals, netsh_.Runs().size());
+    EXPECT_EQ(c.pauses, pauseCount);
+    EXPECT_TRUE(Restarted());
+  }
 }
