@@ -5,16 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "RecordingNetsh.h"
 #include "UtilityLibrary/Nic/AddressCommands.h"
 #include "UtilityLibrary/Nic/Netsh.h"
 #include "UtilityLibrary/WinBase/RegistryStorage.h"
 #include "UtilityLibrary/WinBase/StringUtility.h"
-#include "UtilityLibrary/WinBase/SystemFolder.h"
 
 using Kestrel::Nic::AddressCommands;
 using Kestrel::Nic::IpAddress;
@@ -26,17 +25,7 @@ const wchar_t kNetworkClass[] =
     L"HKLM\\System\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 const wchar_t kConnection[] = L"Local Area Connection 2";
 
-std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
-
-std::wstring ProgramFolder() {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return Folder(self);
-}
-
-std::wstring SystemNetsh() { return Kestrel::WinBase::GetSystemDirectoryPath() + L"\\netsh.exe"; }
-std::wstring SavedNetsh() { return SystemNetsh() + L".kept-by-tests"; }
-std::wstring LogPath() { return ProgramFolder() + L"\\netsh-runs.log"; }
+namespace Netsh = Kestrel::Testing::RecordingNetsh;
 
 void SetConnectionName(const std::wstring& name) {
   Kestrel::WinBase::RegistryStorage key(std::wstring(kNetworkClass) + L"\\" + kAdapter + L"\\Connection", false);
@@ -57,42 +46,19 @@ IpAddress Server6() { return V6({0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0,
 
 class AddressCommandsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const std::wstring netsh = SystemNetsh();
-    if (GetFileAttributesW(SavedNetsh().c_str()) == INVALID_FILE_ATTRIBUTES &&
-        GetFileAttributesW(netsh.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      ASSERT_TRUE(MoveFileExW(netsh.c_str(), SavedNetsh().c_str(), MOVEFILE_REPLACE_EXISTING));
-    }
-    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\RecordingNetsh.exe").c_str(), netsh.c_str(), FALSE));
-  }
+  static void SetUpTestSuite() { Netsh::Install(); }
 
   static void TearDownTestSuite() {
-    DeleteFileW(SystemNetsh().c_str());
-    if (GetFileAttributesW(SavedNetsh().c_str()) != INVALID_FILE_ATTRIBUTES)
-      MoveFileExW(SavedNetsh().c_str(), SystemNetsh().c_str(), MOVEFILE_REPLACE_EXISTING);
+    Netsh::Restore();
     Kestrel::WinBase::RegistryStorage(kNetworkClass, false).DeleteKey(kAdapter, true);
   }
 
   void SetUp() override {
     SetConnectionName(kConnection);
-    DeleteFileW(LogPath().c_str());
-    SetEnvironmentVariableW(L"KESTREL_NETSH_LOG", LogPath().c_str());
-    SetEnvironmentVariableW(L"KESTREL_NETSH_EXITS", nullptr);
+    Netsh::Start(nullptr);
   }
 
-  // The argument texts netsh was started with, in order.
-  static std::vector<std::wstring> Runs() {
-    std::vector<std::wstring> runs;
-    std::ifstream file(Kestrel::WinBase::ToNarrowText(LogPath(), Kestrel::WinBase::kAnsiCodePage));
-    const std::wstring prefix = L"\"" + SystemNetsh() + L"\" ";
-    std::string line;
-    while (std::getline(file, line)) {
-      std::wstring text = Kestrel::WinBase::ToWideText(line, Kestrel::WinBase::kUtf8CodePage);
-      EXPECT_EQ(text.compare(0, prefix.size(), prefix), 0) << "not the system folder's netsh: " << line;
-      runs.push_back(text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text);
-    }
-    return runs;
-  }
+  static std::vector<std::wstring> Runs() { return Netsh::Runs(); }
 };
 
 struct Case {
@@ -215,8 +181,7 @@ TEST_F(AddressCommandsTest, RunsTheLinesOfEachOperation) {
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.title);
-    DeleteFileW(LogPath().c_str());
-    SetEnvironmentVariableW(L"KESTREL_NETSH_EXITS", item.exits);
+    Netsh::Start(item.exits);
     AddressCommands commands(kAdapter);
     EXPECT_EQ(item.operation(commands), item.result);
     EXPECT_EQ(Runs(), item.lines);
@@ -237,7 +202,7 @@ TEST_F(AddressCommandsTest, RefusesNamesThatCouldReshapeTheLine) {
   for (const std::wstring& name : names) {
     SCOPED_TRACE(Kestrel::WinBase::ToNarrowText(name, Kestrel::WinBase::kUtf8CodePage));
     SetConnectionName(name);
-    DeleteFileW(LogPath().c_str());
+    DeleteFileW(Netsh::LogPath().c_str());
     AddressCommands commands(kAdapter);
     EXPECT_FALSE(commands.SetStaticAddress(V4(L"10.0.0.5"), V4(L"255.0.0.0")));
     EXPECT_FALSE(commands.SetInterfaceEnabled(false));
@@ -257,12 +222,11 @@ TEST_F(AddressCommandsTest, ConnectionNameAndRunner) {
   EXPECT_TRUE(unknown.DeleteIpAddress(V4(L"10.1.2.3")));
   EXPECT_EQ(Runs(), std::vector<std::wstring>{L"interface ip delete address \"\" 10.1.2.3"});
 
-  DeleteFileW(LogPath().c_str());
-  SetEnvironmentVariableW(L"KESTREL_NETSH_EXITS", L"7");
+  Netsh::Start(L"7");
   EXPECT_EQ(Kestrel::Nic::RunNetsh(L"interface show interface"), 7);
   EXPECT_EQ(Runs(), std::vector<std::wstring>{L"interface show interface"});
   // A line that would not pass the code page unchanged does not run.
-  DeleteFileW(LogPath().c_str());
+  DeleteFileW(Netsh::LogPath().c_str());
   EXPECT_EQ(Kestrel::Nic::RunNetsh(L"interface show interface \xD83D\xDE00"), -1);
   EXPECT_TRUE(Runs().empty());
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingNetsh.h"
 #include "ScriptedAdapter/ScriptedAdapter.h"
 #include "UtilityLibrary/Interface/ZelNic.h"
 
@@ -50,6 +51,9 @@ struct NicExports {
   KESTREL_EXPORT(TZelNic_DisableProtocol);
   KESTREL_EXPORT(TZelNic_GetAddressInfo);
   KESTREL_EXPORT(TZelNic_AddIpAddress);
+  KESTREL_EXPORT(TZelNic_DeleteIpAddress);
+  KESTREL_EXPORT(TZelNic_AddDnsAddress);
+  KESTREL_EXPORT(TZelNic_DeleteDnsAddress);
 #undef KESTREL_EXPORT
 };
 
@@ -93,7 +97,7 @@ class NicExportTest : public ::testing::Test {
     EXPECT_EQ(Ambry().TZelNicManager_Enumerate(manager_, &Collect, &nics), ZEL_OK);
     return nics;
   }
-  TZelNic* Scripted() { return Ambry().TZelNicManager_GetNic(manager_, Scripted::kDeviceId); }
+  TZelNic* Adapter() { return Ambry().TZelNicManager_GetNic(manager_, Scripted::kDeviceId); }
 
   TZelNicManagerFactory* factory_ = nullptr;
   TZelNicManager* manager_ = nullptr;
@@ -105,7 +109,7 @@ TEST_F(NicExportTest, EnumeratesTheScriptedAdapter) {
   const wchar_t* id = nullptr;
   ASSERT_EQ(Ambry().TZelNic_PeekDeviceInstanceId(nics[0], &id), ZEL_OK);
   EXPECT_STREQ(id, Scripted::kDeviceId);
-  EXPECT_EQ(Scripted(), nics[0]);
+  EXPECT_EQ(Adapter(), nics[0]);
   EXPECT_EQ(Ambry().TZelNicManager_GetNic(manager_, L"root\\kesteladapter\\0000"), nullptr);
 
   // A callback's own value ends the walk and comes back; ZEL_STOP ends it quietly.
@@ -116,7 +120,7 @@ TEST_F(NicExportTest, EnumeratesTheScriptedAdapter) {
 
   // After an update the adapter has a new handle.
   ASSERT_EQ(Ambry().TZelNicManager_Update(manager_), ZEL_OK);
-  ASSERT_NE(Scripted(), nullptr);
+  ASSERT_NE(Adapter(), nullptr);
 }
 
 TEST_F(NicExportTest, AnswersIpv6QueriesFromTheScript) {
@@ -132,7 +136,7 @@ TEST_F(NicExportTest, AnswersIpv6QueriesFromTheScript) {
   };
   for (const Case& c : cases) {
     Script(c.script);
-    TZelNic* nic = Scripted();
+    TZelNic* nic = Adapter();
     ASSERT_NE(nic, nullptr);
     uint8_t installed = 9, enabled = 9, assigned = 9;
     EXPECT_EQ(Ambry().TZelNic_IsProtocolInstalled(nic, ZEL_PROTOCOL_IPV6, &installed), ZEL_OK);
@@ -157,17 +161,17 @@ TEST_F(NicExportTest, AnswersIpv6QueriesFromTheScript) {
   TZelNicAddressInfo info = {};
   info.prefixLength = 99;
   Script({{"ipv6_address", "global"}});
-  ASSERT_EQ(Ambry().TZelNic_GetAddressInfo(Scripted(), &global, &info), ZEL_OK);
+  ASSERT_EQ(Ambry().TZelNic_GetAddressInfo(Adapter(), &global, &info), ZEL_OK);
   EXPECT_EQ(info.origin, 4);
   EXPECT_EQ(info.address.type, 6);
   global.address[15] = 0x56;
   info.prefixLength = 99;
-  EXPECT_EQ(Ambry().TZelNic_GetAddressInfo(Scripted(), &global, &info), ZEL_E_NOT_FOUND);
+  EXPECT_EQ(Ambry().TZelNic_GetAddressInfo(Adapter(), &global, &info), ZEL_E_NOT_FOUND);
   EXPECT_EQ(info.prefixLength, 99);
 }
 
 TEST_F(NicExportTest, RefusesBadKindsAndMissingHandles) {
-  TZelNic* nic = Scripted();
+  TZelNic* nic = Adapter();
   ASSERT_NE(nic, nullptr);
   uint8_t flag = 9;
   using Query = TZelResult(ZEL_API*)(TZelNic*, TZelProtocolKind, uint8_t*);
@@ -201,6 +205,155 @@ TEST_F(NicExportTest, RefusesBadKindsAndMissingHandles) {
   EXPECT_EQ(Ambry().TZelNicManager_Enumerate(nullptr, &Collect, nullptr), ZEL_E_INVALID_ARGUMENT);
   EXPECT_EQ(Ambry().TZelNicManager_GetNic(manager_, nullptr), nullptr);
   EXPECT_EQ(Ambry().TZelNicManager_Update(nullptr), ZEL_E_INVALID_ARGUMENT);
+}
+
+// What the script holds after the library's changes.
+std::string ScriptValue(const char* key) { return Scripted::Value(Scripted::ReadScript(), key, ""); }
+
+TEST_F(NicExportTest, EnablesAndDisablesIpv6UnderTheWriteLock) {
+  struct Case {
+    const char* title;
+    Scripted::Script script;
+    TZelResult (*change)(TZelNic*);
+    TZelResult result;
+    const char* bound;    // afterwards
+    const char* applies;  // afterwards; empty when nothing was applied
+  } cases[] = {
+      {"enable an unbound protocol", {{"ipv6_bound", "0"}},
+       [](TZelNic* n) { return Ambry().TZelNic_EnableProtocol(n, ZEL_PROTOCOL_IPV6); }, ZEL_OK, "1", "1"},
+      {"enable a bound protocol: nothing applied", {{"ipv6_bound", "1"}},
+       [](TZelNic* n) { return Ambry().TZelNic_EnableProtocol(n, ZEL_PROTOCOL_IPV6); }, ZEL_OK, "1", ""},
+      {"disable a bound protocol", {{"ipv6_bound", "1"}},
+       [](TZelNic* n) { return Ambry().TZelNic_DisableProtocol(n, ZEL_PROTOCOL_IPV6); }, ZEL_OK, "0", "1"},
+      {"enable an unbindable link", {{"ipv6_bound", "0"}, {"ipv6_bindable", "0"}},
+       [](TZelNic* n) { return Ambry().TZelNic_EnableProtocol(n, ZEL_PROTOCOL_IPV6); }, ZEL_E_FAILED, "0", ""},
+      {"another program holds the lock", {{"ipv6_bound", "0"}, {"lock_holder", "Other Setup"}},
+       [](TZelNic* n) { return Ambry().TZelNic_EnableProtocol(n, ZEL_PROTOCOL_IPV6); }, ZEL_E_FAILED, "0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Script(c.script);
+    EXPECT_EQ(c.change(Adapter()), c.result);
+    Scripted::Script expected = c.script;
+    if (*c.applies != '\0') {
+      expected["ipv6_bound"] = c.bound;
+      expected["ipv6"] = "installed";
+      expected["applies"] = c.applies;
+    }
+    EXPECT_EQ(Scripted::ReadScript(), expected);
+  }
+}
+
+TEST_F(NicExportTest, InstallsProtocolsAsTheVersionDoes) {
+  const DWORD version = VersionNumber();
+  const auto install = [&](TZelProtocolKind kind) { return Ambry().TZelNic_InstallProtocol(Adapter(), kind); };
+  const auto remove = [&](TZelProtocolKind kind) { return Ambry().TZelNic_UninstallProtocol(Adapter(), kind); };
+
+  Script({{"ipv6", "absent"}});
+  if (version == 50) {
+    // Windows 2000 has no IPv6 component: asked for it, nothing is touched.
+    EXPECT_EQ(install(ZEL_PROTOCOL_IPV6), ZEL_E_FAILED);
+    EXPECT_EQ(remove(ZEL_PROTOCOL_IPV6), ZEL_E_FAILED);
+    EXPECT_EQ(ScriptValue("applies"), "");
+  } else if (version >= 60) {
+    // IPv6 is part of the system: installing does nothing, removing is refused.
+    EXPECT_EQ(install(ZEL_PROTOCOL_IPV6), ZEL_OK);
+    EXPECT_EQ(remove(ZEL_PROTOCOL_IPV6), ZEL_E_FAILED);
+    EXPECT_EQ(ScriptValue("applies"), "");
+  } else {
+    EXPECT_EQ(install(ZEL_PROTOCOL_IPV6), ZEL_OK);
+    EXPECT_EQ(ScriptValue("ipv6"), "installed");
+    EXPECT_EQ(ScriptValue("applies"), "1");
+    uint8_t installed = 0;
+    EXPECT_EQ(Ambry().TZelNic_IsProtocolInstalled(Adapter(), ZEL_PROTOCOL_IPV6, &installed), ZEL_OK);
+    EXPECT_EQ(installed, 1);
+    EXPECT_EQ(remove(ZEL_PROTOCOL_IPV6), ZEL_OK);
+    EXPECT_EQ(ScriptValue("ipv6"), "absent");
+  }
+
+  // IPv4 on every version: a restart asked for is a success, an error is not,
+  // and a held lock refuses the change.
+  struct Case {
+    Scripted::Script script;
+    TZelResult result;
+  } cases[] = {
+      {{{"install_result", "0x0004A020"}}, ZEL_OK},
+      {{{"install_result", "0x80004005"}}, ZEL_E_FAILED},
+      {{{"lock_holder", "Other Setup"}}, ZEL_E_FAILED},
+      {{}, ZEL_OK},
+  };
+  for (const Case& c : cases) {
+    Script(c.script);
+    EXPECT_EQ(install(ZEL_PROTOCOL_IPV4), c.result) << (c.script.empty() ? "plain" : c.script.begin()->second);
+  }
+  EXPECT_EQ(ScriptValue("applies"), "1");
+}
+
+// Address changes reach the recording netsh with the adapter's connection name.
+class NicExportNetshTest : public NicExportTest {
+ protected:
+  static void SetUpTestSuite() { Kestrel::Testing::RecordingNetsh::Install(); }
+  static void TearDownTestSuite() { Kestrel::Testing::RecordingNetsh::Restore(); }
+};
+
+TEST_F(NicExportNetshTest, RunsTheLinesOfTheAddressExports) {
+  namespace Netsh = Kestrel::Testing::RecordingNetsh;
+  const std::wstring q = L"\"Scripted Connection\"";
+  const TZelIpAddr v6 = {6, {0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD}};
+  const TZelIpAddr v4 = {4, {192, 0, 2, 20}};
+  const TZelIpAddr mask = {4, {255, 255, 255, 0}};
+  const TZelIpAddr invalid = {5, {1, 2, 3, 4}};
+  const std::wstring v6Text = L"2001:0DB8:0000:0000:0000:0000:0000:ABCD";
+  struct Case {
+    const char* title;
+    TZelResult (*call)(TZelNic*, const TZelIpAddr*, const TZelIpAddr*, const TZelIpAddr*);
+    const wchar_t* exits;
+    TZelResult result;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {"ipv6 without mask, until restart",
+       [](TZelNic* n, const TZelIpAddr* a, const TZelIpAddr*, const TZelIpAddr*) {
+         return Ambry().TZelNic_AddIpAddress(n, a, nullptr, TRUE);
+       },
+       L"", ZEL_OK, {L"interface ipv6 add address " + q + L" " + v6Text + L"  store=active"}},
+      {"ipv4 with mask",
+       [](TZelNic* n, const TZelIpAddr*, const TZelIpAddr* b, const TZelIpAddr* m) {
+         return Ambry().TZelNic_AddIpAddress(n, b, m, FALSE);
+       },
+       L"", ZEL_OK, {L"interface ip add address " + q + L" 192.0.2.20 255.255.255.0"}},
+      {"netsh failing",
+       [](TZelNic* n, const TZelIpAddr*, const TZelIpAddr* b, const TZelIpAddr* m) {
+         return Ambry().TZelNic_AddIpAddress(n, b, m, FALSE);
+       },
+       L"1", ZEL_E_FAILED, {L"interface ip add address " + q + L" 192.0.2.20 255.255.255.0"}},
+      {"delete ipv6",
+       [](TZelNic* n, const TZelIpAddr* a, const TZelIpAddr*, const TZelIpAddr*) {
+         return Ambry().TZelNic_DeleteIpAddress(n, a);
+       },
+       L"", ZEL_OK, {L"interface ipv6 delete address " + q + L" " + v6Text}},
+      {"add dns ipv6",
+       [](TZelNic* n, const TZelIpAddr* a, const TZelIpAddr*, const TZelIpAddr*) {
+         return Ambry().TZelNic_AddDnsAddress(n, a);
+       },
+       L"", ZEL_OK, {L"interface ipv6 add dns " + q + L" " + v6Text}},
+      {"delete dns ipv4",
+       [](TZelNic* n, const TZelIpAddr*, const TZelIpAddr* b, const TZelIpAddr*) {
+         return Ambry().TZelNic_DeleteDnsAddress(n, b);
+       },
+       L"", ZEL_OK, {L"interface ip delete dns " + q + L" 192.0.2.20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Netsh::Start(c.exits);
+    EXPECT_EQ(c.call(Adapter(), &v6, &v4, &mask), c.result);
+    EXPECT_EQ(Netsh::Runs(), c.lines);
+  }
+  // An address of an unknown type runs nothing.
+  Netsh::Start(nullptr);
+  EXPECT_EQ(Ambry().TZelNic_AddDnsAddress(Adapter(), &invalid), ZEL_E_FAILED);
+  EXPECT_EQ(Ambry().TZelNic_DeleteIpAddress(Adapter(), &invalid), ZEL_E_FAILED);
+  EXPECT_EQ(Ambry().TZelNic_AddIpAddress(Adapter(), &invalid, &mask, FALSE), ZEL_E_FAILED);
+  EXPECT_TRUE(Netsh::Runs().empty());
 }
 
 TEST(NicExportHandles, NoHandleNoSuccess) {

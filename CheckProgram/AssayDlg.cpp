@@ -1,0 +1,286 @@
+#include "CheckProgram/AssayDlg.h"
+
+#include <commctrl.h>
+#include <process.h>
+
+#include "CheckProgram/AssayConstants.h"
+#include "CheckProgram/Common/CommonFailedSsl.h"
+#include "CheckProgram/Common/ProgramGlobals.h"
+#include "CheckProgram/Utils.h"
+#include "CheckProgram/VerifiedFileShell.h"
+#include "NetworkClient/DebugTrace.h"
+#include "ScriptEngine/SettingXml.h"
+#include "ScriptEngine/SettingXmlProgram.h"
+
+namespace Kestrel::Harbor::Assay {
+
+using LibHarbor::DebugTrace;
+using LibSettingXml::SettingXmlError;
+
+struct CAssayDlg::impl {
+  HWND cancelButton = nullptr;
+  HWND progressBar = nullptr;
+  std::atomic<HWND> window{nullptr};  // for the posts of the worker threads
+  CCommonWaitExitDlg* waitDialog = nullptr;
+  LibSettingXml::SettingXml* settingXml = nullptr;
+  Utils* utils = nullptr;
+  CAssayDlg* dialog = nullptr;
+  std::atomic<uint8_t> bandLow{0};
+  std::atomic<uint8_t> bandHigh{0};
+  std::atomic<uint8_t> progressMax{0};
+  KernelHandle workerThread;
+  WorkerGate gate;  // resumeEvent, state and its lock
+  LibHarbor::WindowUtility::IconFromResource icon;
+  std::vector<WPARAM> shown;
+};
+
+CAssayDlg::CAssayDlg(Utils& utils, LibSettingXml::SettingXml& settingXml)
+    : DialogImpl(kCheckTemplateId), impl_(std::make_shared<impl>()) {
+  impl_->waitDialog = &utils.WaitDialog();
+  impl_->settingXml = &settingXml;
+  impl_->utils = &utils;
+  impl_->dialog = this;
+}
+
+CAssayDlg::~CAssayDlg() {
+  // The engine keeps no callback into a dialog that is gone.
+  LibSettingXml::SettingXml& settingXml = *impl_->settingXml;
+  if (settingXml.sslOption.verifyUser == this) settingXml.ClearSslOption();
+  if (settingXml.downloadProgressCallbackUserData == this) {
+    settingXml.downloadProgressCallback = nullptr;
+    settingXml.downloadProgressCallbackUserData = nullptr;
+  }
+  if (settingXml.preRunCallbackUserData == this) settingXml.SetPreRunCallback(nullptr, nullptr);
+}
+
+WorkerState CAssayDlg::GetState() const { return impl_->gate.State(); }
+
+const std::vector<WPARAM>& CAssayDlg::ShownPositions() const { return impl_->shown; }
+
+LRESULT CAssayDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+  impl_->window = Handle();
+  impl_->icon.SetIcon(Handle(), TemplateModule());
+  impl_->cancelButton = GetDlgItem(kCancelButtonId);
+  impl_->progressBar = GetDlgItem(kProgressBarId);
+  if (impl_->progressBar) {
+    ::SendMessage(impl_->progressBar, PBM_SETRANGE32, 0, 100);
+    SendMessage(UM_APP_PROGRESS, 0);
+  }
+  if (!impl_->gate.Ready()) {
+    DebugTrace(_T("CAssayDlg::OnInitDialog event handle error"));
+    EndDialog(IDCANCEL);
+    return 0;
+  }
+  impl_->gate.Start();
+  const auto thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Start, this, 0, nullptr));
+  if (!thread) {
+    DebugTrace(_T("CAssayDlg::OnInitDialog beginthreadex error"));
+    EndDialog(IDCANCEL);
+    return 0;
+  }
+  impl_->workerThread.reset(thread);
+  SetTimer(kTimerId, 100);
+  return 0;
+}
+
+unsigned __stdcall CAssayDlg::Start(void* dialog) {
+  static_cast<CAssayDlg*>(dialog)->Work();
+  return 0;
+}
+
+void CAssayDlg::Work() {
+  Utils& utils = *impl_->utils;
+  Sleep(1000);
+  bool ipv6Needed = false;
+  bool clockNeeded = false;
+  if (!utils.IsStartedByFettle() && utils.GetServices().isAdminLoggedOn() == 1) {
+    DebugTrace(_T("[%s] CheckIPv6"), kProgramName);
+    if (utils.CheckIpv6Needed()) {
+      DebugTrace(_T("[%s] Set IPv6"), kProgramName);
+      ipv6Needed = true;
+    }
+    if (!ReportProgress(20)) return;
+    DebugTrace(_T("[%s] CheckNTP"), kProgramName);
+    if (utils.CheckNtpNeeded()) {
+      DebugTrace(_T("[%s] Set NTP"), kProgramName);
+      clockNeeded = true;
+    }
+    if (!ReportProgress(30)) return;
+  }
+  if (!ReportProgress(kDownloadLow)) return;
+  if (!ipv6Needed && !clockNeeded) {
+    DebugTrace(_T("[%s] Download Skiff"), kProgramName);
+    DownloadAndRun(kDownloadLow, kDownloadHigh);
+  }
+  if (!ReportProgress(100)) return;
+  DebugTrace(_T("[%s] CAssayDlg::Start Exit"), kProgramName);
+  utils.SetWorkerFinished();
+}
+
+void CAssayDlg::DownloadAndRun(uint8_t low, uint8_t high) {
+  Utils& utils = *impl_->utils;
+  if (!RunDownload(low, high)) {
+    if (!impl_->gate.Pass()) return;
+    utils.RunDownloadFailedProgram();
+    return;
+  }
+  if (GetState() == kWorkerCancelled) return;
+  if (!utils.VerifyDownloadedFile()) {
+    if (!impl_->gate.Pass()) return;
+    utils.RunAuthenticodeFailedProgram();
+    return;
+  }
+  if (ReportProgress(high)) RunSkiff();
+  utils.ReleaseVerifiedFile();
+}
+
+bool CAssayDlg::RunDownload(uint8_t low, uint8_t high) {
+  impl_->bandLow = low;
+  impl_->bandHigh = high;
+  LibSettingXml::SettingXml& settingXml = *impl_->settingXml;
+
+  TZelHttpSslOption ssl{};
+  ssl.verifyMode = ZEL_SSL_VERIFY_ASK_CALLER;
+  ssl.reserved = 1;
+  ssl.clientCertificateFile = nullptr;
+  ssl.passwordCallback = nullptr;
+  ssl.passwordUser = nullptr;
+  ssl.verifyCallback = OnSslFailure;
+  ssl.verifyUser = this;
+  settingXml.sslOption = ssl;
+  settingXml.downloadProgressCallback = OnDownloadProgress;
+  settingXml.downloadProgressCallbackUserData = this;
+  settingXml.SetPreRunCallback(nullptr, nullptr);
+
+  try {
+    const unsigned flags = settingXml.RunProgram(kDownloadProgram);
+    if (!(flags & LibSettingXml::kDownloadRan)) return false;
+    impl_->utils->SetDownloadedFile(settingXml.GetDownloadedFile());
+    return true;
+  } catch (const SettingXmlError&) {
+    return false;
+  }
+}
+
+void CAssayDlg::RunSkiff() {
+  Utils& utils = *impl_->utils;
+  LibSettingXml::SettingXml& settingXml = *impl_->settingXml;
+  settingXml.SetPreRunCallback(OnPreRun, this);
+  // Only the file that passed its check may be started meanwhile.
+  VerifiedFileShell guard(settingXml.Shell(), utils.GetVerifiedFile());
+  LibSettingXml::ScriptShell* const previous = settingXml.shell;
+  settingXml.shell = &guard;
+  try {
+    settingXml.RunProgram(kExecSkiffProgram);
+  } catch (const SettingXmlError&) {
+    DebugTrace(_T("[%s] execSkiff error"), kProgramName);
+  }
+  settingXml.shell = previous;
+}
+
+void CAssayDlg::RaiseProgress(uint8_t position) {
+  uint8_t current = impl_->progressMax.load();
+  while (current < position && !impl_->progressMax.compare_exchange_weak(current, position)) {
+  }
+}
+
+void CAssayDlg::PostHighest() {
+  const uint8_t highest = impl_->progressMax;
+  if (highest <= 100) ::PostMessage(impl_->window, UM_APP_PROGRESS, highest, 0);
+}
+
+bool CAssayDlg::ReportProgress(uint8_t position) {
+  RaiseProgress(position);
+  if (!impl_->gate.Pass()) return false;
+  PostHighest();
+  return true;
+}
+
+uint8_t CAssayDlg::BandPosition(uint8_t low, uint8_t high, unsigned contentLength, unsigned received) {
+  if (received == 0) return 0;
+  // Without a length the share is unknown: the bar stays at the band's start.
+  if (contentLength == 0 || high <= low) return low;
+  if (received >= contentLength) return high;
+  const uint64_t span = static_cast<uint64_t>(high - low);
+  return static_cast<uint8_t>(low + span * received / contentLength);
+}
+
+bool CAssayDlg::OnDownloadProgress(unsigned contentLength, unsigned received, void* dialog) {
+  auto& self = *static_cast<CAssayDlg*>(dialog);
+  self.RaiseProgress(BandPosition(self.impl_->bandLow, self.impl_->bandHigh, contentLength, received));
+  if (!self.impl_->gate.Pass()) return false;
+  self.PostHighest();
+  return true;
+}
+
+unsigned char ZEL_CALLBACK CAssayDlg::OnSslFailure(void* dialog) {
+  auto& self = *static_cast<CAssayDlg*>(dialog);
+  DebugTrace(_T("[%s] Show U-09-010"), kProgramName);
+  if (!self.impl_->gate.Pass()) return 0;
+  // Straight from the common library: the process's resource module may be
+  // in use on the main thread meanwhile.
+  CCommonFailedSsl question;
+  const INT_PTR answer = question.DoModal(CommonResourceStrings.Module(), self.impl_->window);
+  return answer == CCommonFailedSsl::kGoOnId ? 1 : 0;
+}
+
+bool CAssayDlg::OnPreRun(void* dialog) { return static_cast<CAssayDlg*>(dialog)->impl_->gate.Pass(); }
+
+LRESULT CAssayDlg::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
+  if (timerId != kTimerId) return 0;
+  if (impl_->workerThread && WaitForSingleObject(impl_->workerThread.get(), 0) == WAIT_OBJECT_0) {
+    KillTimer(kTimerId);
+    impl_->workerThread.reset();
+    DebugTrace(_T("[%s] CAssayDlg:OnTimer SendMessage"), kProgramName);
+    impl_->waitDialog->SendMessage(UM_APP_PROGRESS, 2);
+    SendMessage(UM_APP_EXIT, IDCANCEL);
+  }
+  return 0;
+}
+
+LRESULT CAssayDlg::OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&) {
+  if (impl_->progressBar) {
+    ::SendMessage(impl_->progressBar, PBM_SETPOS, position, 0);
+    impl_->shown.push_back(position);
+  }
+  return 0;
+}
+
+LRESULT CAssayDlg::OnUmAppExit(UINT, WPARAM result, LPARAM, BOOL&) {
+  DebugTrace(_T("CAssayDlg:OnUmAppExit"));
+  EndDialog(static_cast<INT_PTR>(result));
+  return 0;
+}
+
+LRESULT CAssayDlg::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
+  ConfirmCancel(kCloseText, kCloseCaption);
+  return 0;
+}
+
+LRESULT CAssayDlg::OnCancel(WORD, WORD, HWND, BOOL&) {
+  ConfirmCancel(kCancelText, kCancelCaption);
+  return 0;
+}
+
+void CAssayDlg::ConfirmCancel(int textId, int captionId) {
+  WorkerGate& gate = impl_->gate;
+  // Nothing while a question is open, nor after a confirmed cancel.
+  if (!gate.OpenQuestion()) return;
+  const int answer = MessageBox(Handle(), CommonResourceStrings.GetString(textId).c_str(),
+                                CommonResourceStrings.GetString(captionId).c_str(), MB_YESNO);
+  if (answer != IDYES) {
+    gate.Answer(false);
+    return;
+  }
+  const bool workerLeft = static_cast<bool>(impl_->workerThread);
+  gate.Answer(true);
+  if (!workerLeft) {
+    SendMessage(UM_APP_EXIT, IDCANCEL);
+    return;
+  }
+  EnableWindow(impl_->cancelButton, FALSE);
+  ShowWindow(SW_HIDE);
+  impl_->waitDialog->Start();
+}
+
+}  // namespace Kestrel::Harbor::Assay
