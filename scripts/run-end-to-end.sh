@@ -20,7 +20,8 @@
 #
 # With DISPLAY set the dialogs appear there and wait for a person; without it
 # they appear on a private Xvfb display and are answered by the driver.
-# Results go to BUILD_ROOT/end-to-end (screenshots/, logs).
+# Results go to BUILD_ROOT/end-to-end/run (screenshots/, logs); E2E_BIN and
+# E2E_OUT name another built bin folder and results folder.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_ROOT=${BUILD_ROOT:-$REPO/build}
@@ -55,8 +56,8 @@ while [ $# -gt 0 ]; do
 done
 export E2E_BUILD E2E_SKIFF E2E_TRUST_SERVER E2E_TRUST_SIGNER E2E_CHECK_IPV6 E2E_SETTINGS E2E_REPLIES E2E_EXPECT_SKIFF
 
-BIN=$BUILD_ROOT/x86_64/bin
-OUT=$BUILD_ROOT/end-to-end
+BIN=${E2E_BIN:-$BUILD_ROOT/x86_64/bin}
+OUT=${E2E_OUT:-$BUILD_ROOT/end-to-end}
 RUN=$OUT/run
 export WINEPREFIX=$RUN/wineprefix
 export WINEDLLOVERRIDES=mscoree,mshtml=
