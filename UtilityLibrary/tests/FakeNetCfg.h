@@ -339,6 +339,17 @@ class FakeNetCfg : public INetCfg, public INetCfgLock {
 
 #undef KESTREL_FAKE_UNKNOWN
 
+// Puts the protocol above the adapter through a one-link path, bound and
+// bindable.
+inline void ConnectProtocol(FakeComponent& protocol, FakeComponent& adapter, FakePath& path, FakeLink& link) {
+  link.upper = &protocol;
+  link.lower = &adapter;
+  path.owner = &protocol;
+  path.links = {&link};
+  protocol.below[&adapter] = FakeLinkState();
+  adapter.pathsAbove.push_back(&path);
+}
+
 // Two physical adapters, IPv4 ("TCPIP", in capitals) and IPv6 ("Tcpip6")
 // above both; IPv6 is not bound to the second adapter.
 struct FakeTree {
@@ -395,12 +406,7 @@ struct FakeTree {
     protocol.classGuid = protocolClass.guid;
   }
   void Connect(int n, FakeComponent& protocol, FakeComponent& adapter) {
-    links[n].upper = &protocol;
-    links[n].lower = &adapter;
-    paths[n].owner = &protocol;
-    paths[n].links = {&links[n]};
-    protocol.below[&adapter] = FakeLinkState();
-    adapter.pathsAbove.push_back(&paths[n]);
+    ConnectProtocol(protocol, adapter, paths[n], links[n]);
   }
 };
 

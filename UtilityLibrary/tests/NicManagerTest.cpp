@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FakeNetCfg.h"
+#include "TestDevices.h"
 #include "UtilityLibrary/Nic/NetCfg.h"
 #include "UtilityLibrary/Nic/NicManager.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
@@ -55,31 +56,10 @@ DWORD WINAPI ScriptedStatus(PULONG status, PULONG problem, DWORD devInst, ULONG)
   return CR_SUCCESS;
 }
 
-// Removes every device of the test's enumerator from the prefix.
-void RemoveTestDevices() {
-  HDEVINFO set = SetupDiGetClassDevsW(&NetworkAdapterClassGuid().Value(), nullptr, nullptr, 0);
-  if (set == INVALID_HANDLE_VALUE) return;
-  SP_DEVINFO_DATA data = {};
-  data.cbSize = sizeof(data);
-  for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &data); ++i) {
-    wchar_t id[260] = {};
-    SetupDiGetDeviceInstanceIdW(set, &data, id, 260, nullptr);
-    if (std::wstring(id).rfind(kEnumerator, 0) == 0) SetupDiRemoveDevice(set, &data);
-  }
-  SetupDiDestroyDeviceInfoList(set);
-}
+void RemoveTestDevices() { Kestrel::Testing::RemoveTestDevices(kEnumerator); }
 
 void RegisterDevice(const DeviceScript& device) {
-  HDEVINFO set = SetupDiCreateDeviceInfoList(&NetworkAdapterClassGuid().Value(), nullptr);
-  SP_DEVINFO_DATA data = {};
-  data.cbSize = sizeof(data);
-  ASSERT_TRUE(SetupDiCreateDeviceInfoW(set, device.id.c_str(), &NetworkAdapterClassGuid().Value(), nullptr,
-                                       nullptr, 0, &data));
-  ASSERT_TRUE(SetupDiRegisterDeviceInfo(set, &data, 0, nullptr, nullptr, nullptr));
-  ASSERT_TRUE(SetupDiSetDeviceRegistryPropertyW(
-      set, &data, SPDRP_DEVICEDESC, reinterpret_cast<const BYTE*>(device.description.c_str()),
-      static_cast<DWORD>((device.description.size() + 1) * sizeof(wchar_t))));
-  SetupDiDestroyDeviceInfoList(set);
+  ASSERT_TRUE(Kestrel::Testing::RegisterTestDevice(device.id, device.description));
   Devices()[device.id] = device;
 }
 

@@ -15,6 +15,7 @@
 #include <exception>
 #include <string>
 
+#include "../TestDevices.h"
 #include "ScriptedAdapter.h"
 #include "UtilityLibrary/WinBase/IO/StorageData.h"
 #include "UtilityLibrary/WinBase/RegistryStorage.h"
@@ -25,7 +26,6 @@ using namespace Kestrel::Testing::ScriptedAdapter;
 using Kestrel::WinBase::RegistryStorage;
 using Kestrel::WinBase::IO::StorageData;
 
-const GUID kAdapterClass = {0x4D36E972, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
 const wchar_t kNetworkClassKey[] =
     L"HKLM\\System\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 const wchar_t kInterfacesKey[] = L"HKLM\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces";
@@ -46,35 +46,6 @@ std::wstring ServerPath() {
   return path.substr(0, path.find_last_of(L'\\')) + L"\\ScriptedNetCfg.dll";
 }
 
-void RemoveDevice() {
-  HDEVINFO set = SetupDiGetClassDevsW(&kAdapterClass, nullptr, nullptr, 0);
-  if (set == INVALID_HANDLE_VALUE) return;
-  SP_DEVINFO_DATA data = {};
-  data.cbSize = sizeof(data);
-  for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &data); ++i) {
-    wchar_t id[260] = {};
-    SetupDiGetDeviceInstanceIdW(set, &data, id, 260, nullptr);
-    if (_wcsicmp(id, kDeviceId) == 0) SetupDiRemoveDevice(set, &data);
-  }
-  SetupDiDestroyDeviceInfoList(set);
-}
-
-bool AddDevice() {
-  HDEVINFO set = SetupDiCreateDeviceInfoList(&kAdapterClass, nullptr);
-  if (set == INVALID_HANDLE_VALUE) return false;
-  SP_DEVINFO_DATA data = {};
-  data.cbSize = sizeof(data);
-  const std::wstring description = kDescription;
-  const bool added =
-      SetupDiCreateDeviceInfoW(set, kDeviceId, &kAdapterClass, nullptr, nullptr, 0, &data) &&
-      SetupDiRegisterDeviceInfo(set, &data, 0, nullptr, nullptr, nullptr) &&
-      SetupDiSetDeviceRegistryPropertyW(set, &data, SPDRP_DEVICEDESC,
-                                        reinterpret_cast<const BYTE*>(description.c_str()),
-                                        static_cast<DWORD>((description.size() + 1) * sizeof(wchar_t)));
-  SetupDiDestroyDeviceInfoList(set);
-  return added;
-}
-
 // Each piece that is there goes; a missing one is no failure.
 template <typename Step>
 void Quietly(Step step) {
@@ -85,7 +56,7 @@ void Quietly(Step step) {
 }
 
 void Remove() {
-  RemoveDevice();
+  Kestrel::Testing::RemoveTestDevices(kDeviceId);
   Quietly([] {
     RegistryStorage kept(kKeptKey, false);
     std::wstring system;
@@ -101,7 +72,7 @@ void Remove() {
 
 bool Install(const std::wstring& version) {
   Remove();
-  if (!AddDevice()) return false;
+  if (!Kestrel::Testing::RegisterTestDevice(kDeviceId, kDescription)) return false;
   {
     RegistryStorage server(ServerKey(), false);
     std::wstring system;

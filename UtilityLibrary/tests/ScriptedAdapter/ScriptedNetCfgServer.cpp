@@ -92,14 +92,7 @@ struct Tree {
     protocol.bindName = bindName;
     protocol.classGuid = kProtocolClass;
   }
-  void Connect(int n, FakeComponent& protocol) {
-    links[n].upper = &protocol;
-    links[n].lower = &adapter;
-    paths[n].owner = &protocol;
-    paths[n].links = {&links[n]};
-    protocol.below[&adapter] = FakeLinkState();
-    adapter.pathsAbove.push_back(&paths[n]);
-  }
+  void Connect(int n, FakeComponent& protocol) { ConnectProtocol(protocol, adapter, paths[n], links[n]); }
 };
 
 HRESULT STDMETHODCALLTYPE ScriptedNetCfg::Apply() {
