@@ -6,19 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "NetworkClient/NetworkUtility.h"
 #include "UtilityLibrary/tests/ScriptedAdapter/ScriptedAdapter.h"
-#include "tests/support/RecordingNetsh.h"
+#include "UtilityLibrary/tests/RecordingNetsh.h"
 
 namespace {
 
 namespace Scripted = Kestrel::Testing::ScriptedAdapter;
 namespace Network = Kestrel::Harbor::LibHarbor::NetworkUtility;
-using Kestrel::Testing::RecordingNetsh;
+namespace RecordingNetsh = Kestrel::Testing::RecordingNetsh;
 
 std::string Describe(const Scripted::Script& script) {
   std::string text;
@@ -30,6 +32,15 @@ std::vector<unsigned long> pauses;
 // Run at a pause, with its number (1 for the first); may change the script.
 std::function<void(size_t)> atPause;
 
+// The command lines the recording netsh was started with (the renewal
+// command names netsh without its folder, so these are taken as they are).
+std::vector<std::string> NetshRuns() {
+  std::vector<std::string> runs;
+  std::ifstream file{std::filesystem::path(RecordingNetsh::LogPath())};
+  for (std::string line; std::getline(file, line);) runs.push_back(line);
+  return runs;
+}
+
 void CountPause(unsigned long milliseconds) {
   pauses.push_back(milliseconds);
   if (atPause) atPause(pauses.size());
@@ -37,13 +48,10 @@ void CountPause(unsigned long milliseconds) {
 
 class Ipv6Setup : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { netsh_ = new RecordingNetsh; }
-  static void TearDownTestSuite() {
-    delete netsh_;
-    netsh_ = nullptr;
-  }
+  static void SetUpTestSuite() { RecordingNetsh::Install(); }
+  static void TearDownTestSuite() { RecordingNetsh::Restore(); }
   void SetUp() override {
-    ASSERT_TRUE(netsh_->Installed());
+    RecordingNetsh::Start(nullptr);
     pauses.clear();
     atPause = nullptr;
     previousPause_ = Network::ReplaceRenewalPause(CountPause);
@@ -53,11 +61,8 @@ class Ipv6Setup : public ::testing::Test {
     Scripted::WriteScript({});
   }
 
-  static RecordingNetsh* netsh_;
   Network::PauseFunction previousPause_ = nullptr;
 };
-
-RecordingNetsh* Ipv6Setup::netsh_ = nullptr;
 
 struct ChangeCase {
   Scripted::Script script;
@@ -123,14 +128,14 @@ TEST_F(Ipv6Setup, RenewalOnlyWithoutAnAddressAndAskedAgainAfterwards) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Scripted::WriteScript({{"ipv6_address", c.address}});
-    netsh_->Reset(c.netshExits);
+    RecordingNetsh::Start(c.netshExits);
     pauses.clear();
     atPause = [&](size_t number) {
       if (number == c.addressAtPause) Scripted::WriteScript({{"ipv6_address", "global"}});
     };
     Network::NicList nics;
     EXPECT_EQ(c.result, Network::RenewIpv6Address(nics));
-    const std::vector<std::string> runs = netsh_->Runs();
+    const std::vector<std::string> runs = NetshRuns();
     ASSERT_EQ(c.renewals, runs.size());
     if (!runs.empty()) {
       EXPECT_NE(std::string::npos, runs[0].find(renewal)) << runs[0];
@@ -143,7 +148,7 @@ TEST_F(Ipv6Setup, RenewalOnlyWithoutAnAddressAndAskedAgainAfterwards) {
 TEST_F(Ipv6Setup, EveryStepIsFalseWithoutTheProtocolAnywhere) {
   Scripted::WriteScript({{"ipv6", "absent"}, {"install_result", "0x80004005"}, {"ipv6_bindable", "0"},
                          {"ipv6_bound", "0"}, {"ipv6_address", "none"}});
-  netsh_->Reset(L"1");
+  RecordingNetsh::Start(L"1");
   Network::NicList nics;
   EXPECT_FALSE(Network::InstallIpv6Protocol(nics));
   EXPECT_FALSE(Network::EnableIpv6Protocol(nics));
@@ -152,13 +157,14 @@ TEST_F(Ipv6Setup, EveryStepIsFalseWithoutTheProtocolAnywhere) {
 
 // Run on Windows Server 2003, for which the factory makes no manager.
 TEST(Ipv6SetupWithoutManager, EveryStepIsFalseAndNothingRuns) {
-  RecordingNetsh netsh;
-  ASSERT_TRUE(netsh.Installed());
+  RecordingNetsh::Install();
+  RecordingNetsh::Start(nullptr);
   for (bool (*step)(Network::NicList&) :
        {Network::InstallIpv6Protocol, Network::EnableIpv6Protocol, Network::RenewIpv6Address}) {
     Network::NicList nics;
     EXPECT_FALSE(step(nics));
     EXPECT_TRUE(nics.empty());
   }
-  EXPECT_TRUE(netsh.Runs().empty());
+  EXPECT_TRUE(NetshRuns().empty());
+  RecordingNetsh::Restore();
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,7 +28,7 @@
 #include "UtilityLibrary/Net/LocalClock.h"
 #include "UtilityLibrary/tests/ScriptedAdapter/ScriptedAdapter.h"
 #include "tests/support/RecordingClock.h"
-#include "tests/support/RecordingNetsh.h"
+#include "UtilityLibrary/tests/RecordingNetsh.h"
 #include "tests/support/TempFolder.h"
 
 using namespace Kestrel::Harbor;
@@ -375,9 +376,19 @@ namespace {
 
 namespace Scripted = Kestrel::Testing::ScriptedAdapter;
 namespace Network = Kestrel::Harbor::LibHarbor::NetworkUtility;
+namespace RecordingNetsh = Kestrel::Testing::RecordingNetsh;
 
 size_t pauseCount = 0;
 size_t addressAtPause = 0;  // 0: never
+
+// Runs of the recording netsh; the renewal command names netsh without its
+// folder, so the lines are counted as they are.
+size_t NetshRuns() {
+  std::ifstream file{std::filesystem::path(RecordingNetsh::LogPath())};
+  size_t runs = 0;
+  for (std::string line; std::getline(file, line);) ++runs;
+  return runs;
+}
 
 void CountPause(unsigned long) {
   if (++pauseCount == addressAtPause) Scripted::WriteScript({{"ipv6_address", "global"}});
@@ -386,9 +397,13 @@ void CountPause(unsigned long) {
 // Run over the scripted adapter on Windows XP with the recording netsh.
 class FettleWorkflowWithAdapter : public FettleWorkflow {
  protected:
+  static void SetUpTestSuite() {
+    FettleWorkflow::SetUpTestSuite();
+    RecordingNetsh::Install();
+  }
+  static void TearDownTestSuite() { RecordingNetsh::Restore(); }
   void SetUp() override {
     FettleWorkflow::SetUp();
-    ASSERT_TRUE(netsh_.Installed());
     pauseCount = 0;
     previousPause_ = Network::ReplaceRenewalPause(CountPause);
   }
@@ -398,7 +413,6 @@ class FettleWorkflowWithAdapter : public FettleWorkflow {
     FettleWorkflow::TearDown();
   }
 
-  RecordingNetsh netsh_;
   Network::PauseFunction previousPause_ = nullptr;
 };
 
@@ -428,14 +442,14 @@ TEST_F(FettleWorkflowWithAdapter, Ipv6StepIsLoggedByItsOutcome) {
     positions.clear();
     pauseCount = 0;
     addressAtPause = c.addressAt;
-    netsh_.Reset();
+    RecordingNetsh::Start(nullptr);
     Scripted::WriteScript(c.script);
     std::filesystem::remove(Marker());
     Prepare("true", nullptr);
     EXPECT_EQ(1, Run({L"--exec", L"--no_ntp"}));
     EXPECT_EQ(std::vector<Entry>{c.entry}, Entries());
     EXPECT_EQ((std::vector<WPARAM>{0, 10, 50, 100}), Positions());
-    EXPECT_EQ(c.renewals, netsh_.Runs().size());
+    EXPECT_EQ(c.renewals, NetshRuns());
     EXPECT_EQ(c.pauses, pauseCount);
     EXPECT_TRUE(Restarted());
   }
