@@ -14,6 +14,7 @@
 
 #include "NetworkClient/PathUtility.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowSearch.h"
 
 using namespace Kestrel::Testing;
 using Kestrel::Harbor::LibHarbor::PathUtility::GetModuleFolder;
@@ -22,42 +23,6 @@ namespace {
 
 const wchar_t kDialogTitle[] = L"ネットワークの設定";
 const wchar_t kNoExecCaption[] = L"起動エラー";
-constexpr DWORD kPatience = 20000;
-
-struct Search {
-  DWORD processId;
-  const wchar_t* title;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  wchar_t text[256] = {};
-  GetWindowTextW(window, text, 256);
-  if (owner == search.processId && search.title == std::wstring(text) && IsWindowVisible(window)) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindVisible(DWORD processId, const wchar_t* title) {
-  Search search{processId, title, nullptr};
-  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  for (DWORD waited = 0; waited < kPatience; waited += 20) {
-    if (condition()) return true;
-    Sleep(20);
-  }
-  return condition();
-}
-
 class FettleProgram : public ::testing::Test {
  protected:
   // The program and its libraries, all but the left-out one, and the
@@ -87,10 +52,8 @@ class FettleProgram : public ::testing::Test {
     started.push_back(process);
     return process;
   }
-  HWND Await(const PROCESS_INFORMATION& process, const wchar_t* title) {
-    HWND window = nullptr;
-    WaitFor([&] { return (window = FindVisible(process.dwProcessId, title)) != nullptr; });
-    return window;
+  static HWND Await(const PROCESS_INFORMATION& process, const wchar_t* title) {
+    return AwaitVisible(process.dwProcessId, title);
   }
   static DWORD ExitCodeOf(const PROCESS_INFORMATION& process) {
     if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) return STILL_ACTIVE;
@@ -152,7 +115,7 @@ TEST_F(FettleProgram, WithoutExecTheErrorBoxShowsAndNothingRuns) {
   const HWND box = Await(fettle, kNoExecCaption);
   ASSERT_NE(nullptr, box);
   EXPECT_EQ(nullptr, FindVisible(fettle.dwProcessId, kDialogTitle));
-  PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  Press(box, IDOK);
   EXPECT_EQ(1u, ExitCodeOf(fettle));
   EXPECT_TRUE(Restarts().empty());
 }
@@ -185,6 +148,6 @@ TEST_F(FettleProgram, SecondCopyIsRefusedWhileTheFirstHoldsItsBootCheck) {
   const HWND box = Await(first, kNoExecCaption);
   ASSERT_NE(nullptr, box);
   EXPECT_EQ(static_cast<DWORD>(-1), ExitCodeOf(Start(L"--exec --no_ipv6 --no_ntp")));
-  PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  Press(box, IDOK);
   EXPECT_EQ(1u, ExitCodeOf(first));
 }

@@ -30,6 +30,7 @@
 #include "tests/support/RecordingClock.h"
 #include "UtilityLibrary/tests/RecordingNetsh.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowSearch.h"
 
 using namespace Kestrel::Harbor;
 using namespace Kestrel::Testing;
@@ -42,7 +43,6 @@ const wchar_t kDialogTitle[] = L"ネットワークの設定";
 const wchar_t kCloseQuestion[] = L"終了の確認";
 const wchar_t kWaitExitTitle[] = L"終了しています";
 constexpr UINT kQueueMark = WM_APP + 50;
-constexpr DWORD kPatience = 30000;
 
 ResourceStringTable commonTexts;
 ResourceStringTable ownTexts;
@@ -72,40 +72,8 @@ std::wstring TitleOf(HWND window) {
   return text;
 }
 
-BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<std::pair<const wchar_t*, HWND>*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == GetCurrentProcessId() && TitleOf(window) == search->first && IsWindowVisible(window)) {
-    search->second = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A visible top-level window of this process with the title; null when none.
-HWND FindVisible(const wchar_t* title) {
-  std::pair<const wchar_t*, HWND> search{title, nullptr};
-  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.second;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  for (DWORD waited = 0; waited < kPatience; waited += 20) {
-    if (condition()) return true;
-    Sleep(20);
-  }
-  return condition();
-}
-
-HWND Await(const wchar_t* title) {
-  HWND window = nullptr;
-  WaitFor([&] { return (window = FindVisible(title)) != nullptr; });
-  return window;
-}
-
-void Press(HWND window, int buttonId) { PostMessageW(GetDlgItem(window, buttonId), BM_CLICK, 0, 0); }
+HWND FindVisible(const wchar_t* title) { return Kestrel::Testing::FindVisible(GetCurrentProcessId(), title); }
+HWND Await(const wchar_t* title) { return AwaitVisible(GetCurrentProcessId(), title); }
 
 // What the progress dialog was told, in order, sent or posted; and whether
 // a close question was open when a queued mark came through.
