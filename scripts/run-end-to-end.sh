@@ -21,6 +21,8 @@
 #   --reply KIND=ID       the button pressed for a kind of dialog when nobody
 #                         clicks (licence=6, certificate=3, confirmation=1)
 #   --expect-skiff        exit 1 unless the signature passed and Skiff started
+#   --expect-handover     exit 1 unless Assay started Fettle and Fettle started
+#                         Assay again with --parent Fettle
 #
 # With DISPLAY set the dialogs appear there and wait for a person; without it
 # they appear on a private Xvfb display and are answered by the driver.
@@ -43,6 +45,7 @@ E2E_CLOCK_NEEDS_SETTING=${E2E_CLOCK_NEEDS_SETTING:-0}
 E2E_SETTINGS=${E2E_SETTINGS:-}
 E2E_REPLIES=${E2E_REPLIES:-}
 E2E_EXPECT_SKIFF=${E2E_EXPECT_SKIFF:-0}
+E2E_EXPECT_HANDOVER=${E2E_EXPECT_HANDOVER:-0}
 stage=main
 while [ $# -gt 0 ]; do
   case $1 in
@@ -55,12 +58,13 @@ while [ $# -gt 0 ]; do
     --settings) E2E_SETTINGS=$(realpath "$2"); shift ;;
     --reply) E2E_REPLIES="$E2E_REPLIES $2"; shift ;;
     --expect-skiff) E2E_EXPECT_SKIFF=1 ;;
+    --expect-handover) E2E_EXPECT_HANDOVER=1 ;;
     --stage) stage=$2; shift ;;
     *) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 2 ;;
   esac
   shift
 done
-export E2E_BUILD E2E_SKIFF E2E_TRUST_SERVER E2E_TRUST_SIGNER E2E_CHECK_IPV6 E2E_CLOCK_NEEDS_SETTING E2E_SETTINGS E2E_REPLIES E2E_EXPECT_SKIFF
+export E2E_BUILD E2E_SKIFF E2E_TRUST_SERVER E2E_TRUST_SIGNER E2E_CHECK_IPV6 E2E_CLOCK_NEEDS_SETTING E2E_SETTINGS E2E_REPLIES E2E_EXPECT_SKIFF E2E_EXPECT_HANDOVER
 
 BIN=${E2E_BIN:-$BUILD_ROOT/x86_64/bin}
 OUT=${E2E_OUT:-$BUILD_ROOT/end-to-end}
@@ -249,11 +253,12 @@ report() {
   echo "signature: $verdict"
 
   step "Hand-over"
-  local starts
+  local starts handover=no
   starts=$(grep -a 'trace:process:CreateProcessInternalW app' "$RUN/trace.log" |
     sed -n 's/.*cmdline L"\(.*\)"$/\1/p' | grep -aiE '(assay|fettle)\.exe' || true)
   if grep -aqi 'fettle\.exe' <<<"$starts"; then
     sed 's/\\\\/\\/g; s/\\"/"/g; s/^/  started: /' <<<"$starts"
+    grep -aqi 'assay\.exe.* --parent Fettle' <<<"$starts" && handover=yes
   else
     echo "  Fettle not started (no setting needed, or the confirmation was refused)"
   fi
@@ -269,8 +274,12 @@ report() {
   fi
 
   step "Event log"
-  if grep -aq 'trace:eventlog:ReportEventW' "$RUN/trace.log"; then
-    grep -a 'trace:eventlog:ReportEventW' "$RUN/trace.log" | sed 's/^[0-9a-f]*:trace:eventlog:ReportEventW /  /'
+  # Wine traces information entries, and errors and warnings as such; it
+  # writes non-ASCII characters as \XXXX escapes, turned back here.
+  if grep -aqE ':(trace|warn|err):eventlog:ReportEventW' "$RUN/trace.log"; then
+    grep -aE ':(trace|warn|err):eventlog:ReportEventW' "$RUN/trace.log" |
+      sed -E 's/^[0-9a-f]*:trace:eventlog:ReportEventW /  information: /; s/^[0-9a-f]*:warn:eventlog:ReportEventW /  warning: /; s/^[0-9a-f]*:err:eventlog:ReportEventW /  error: /' |
+      perl -CS -pe 's/\\([0-9a-f]{4})/chr(hex($1))/ge'
   else
     echo "  no entries"
   fi
@@ -279,6 +288,10 @@ report() {
   echo "driver exit: $(cat "$RUN/driver.rc" 2>/dev/null || echo none); logs and screenshots in $RUN"
   if [ "$E2E_EXPECT_SKIFF" = 1 ] && { [ "$verdict" != passed ] || [ -z "$record" ]; }; then
     echo "expected a passed signature and a started Skiff"
+    return 1
+  fi
+  if [ "$E2E_EXPECT_HANDOVER" = 1 ] && [ "$handover" != yes ]; then
+    echo "expected Fettle started and Assay started again by it"
     return 1
   fi
   return 0

@@ -32,8 +32,8 @@ std::vector<unsigned long> pauses;
 // Run at a pause, with its number (1 for the first); may change the script.
 std::function<void(size_t)> atPause;
 
-// The command lines the recording netsh was started with (the renewal
-// command names netsh without its folder, so these are taken as they are).
+// The command lines the recording netsh was started with, as they are: the
+// renewal starts the system folder's netsh with the line "netsh ...".
 std::vector<std::string> NetshRuns() {
   std::vector<std::string> runs;
   std::ifstream file{std::filesystem::path(RecordingNetsh::LogPath())};

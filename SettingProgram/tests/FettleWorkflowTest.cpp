@@ -349,8 +349,8 @@ namespace RecordingNetsh = Kestrel::Testing::RecordingNetsh;
 size_t pauseCount = 0;
 size_t addressAtPause = 0;  // 0: never
 
-// Runs of the recording netsh; the renewal command names netsh without its
-// folder, so the lines are counted as they are.
+// Runs of the recording netsh, one line each (the renewal's line begins
+// with "netsh", not with the program's path).
 size_t NetshRuns() {
   std::ifstream file{std::filesystem::path(RecordingNetsh::LogPath())};
   size_t runs = 0;
