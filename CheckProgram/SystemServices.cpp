@@ -9,14 +9,8 @@ namespace Kestrel::Harbor::Assay {
 namespace {
 
 bool Ipv6Available() {
-#ifdef KESTREL_AMBRY_NIC_EXPORTS
   LibHarbor::NetworkUtility::NicList nics;
   return LibHarbor::NetworkUtility::IsIpv6Available(nics);
-#else
-  // Until the library exports its adapter family nothing can be asked:
-  // no IPv6 setting is asked for.
-  return true;
-#endif
 }
 
 }  // namespace

@@ -140,18 +140,18 @@ TEST_F(AssayCheck, WithoutChecksTheVerifiedDownloadStarts) {
 TEST_F(AssayCheck, TamperedDownloadRunsAuthenticodeFailedAndNeverStartsSkiff) {
   Script(FileUri("/file/tampered.exe"));
   Utils utils({FakeSystem::AdminLoggedOn, FakeSystem::AdminProcess, FakeSystem::Ipv6Available, RealVerify});
-  const std::vector<WPARAM> shown = RunCheck(utils, {L"--exec"});
+  const std::vector<WPARAM> shown = RunCheck(utils, {L"--exec", L"--parent", L"Fettle"});
   EXPECT_EQ(std::vector<std::wstring>{In(L"authFailed.exe")}, Started());
   EXPECT_EQ(std::vector<std::wstring>{In(L"Skiff.exe")}, FakeSystem::verified);
   EXPECT_TRUE(utils.IsWorkerFinished());
-  EXPECT_EQ(100u, shown.back());
-  for (WPARAM position : shown) EXPECT_NE(90u, position);  // 90 only after a passed check
+  ExpectBandedProgress(shown);
 }
 
 TEST_F(AssayCheck, UntrustedServerAsksAndFollowsTheAnswer) {
   ASSERT_FALSE(Port("KESTREL_TEST_PORT_GOOD").empty()) << "run through run-download-test.sh";
   for (const int answer : {CCommonFailedSsl::kGoOnId, CCommonFailedSsl::kStopId}) {
     Script("https://www.kestrel.test:" + Port("KESTREL_TEST_PORT_GOOD") + "/hello");
+    DeleteFileW(In(L"Skiff.exe").c_str());
     shell.started.clear();
     FakeSystem::verified.clear();
     Utils utils({FakeSystem::AdminLoggedOn, FakeSystem::AdminProcess, FakeSystem::Ipv6Available, RealVerify});
