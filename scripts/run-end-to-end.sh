@@ -121,6 +121,7 @@ main() {
   fi
   export E2E_ANSWER
   trap stop_main EXIT
+  trap 'exit 130' INT TERM
 
   make_template
   step "Private Wine prefix: $WINEPREFIX"
@@ -196,8 +197,8 @@ run() {
   local mode="answered by the driver"
   [ "$E2E_ANSWER" = 1 ] || mode="on DISPLAY $DISPLAY: click through them"
   step "Assay --exec (dialogs $mode)"
-  local args=(--out "$(winpath "$RUN/screenshots")" --timeout 300) name reply
-  [ "$E2E_ANSWER" = 1 ] && args+=(--answer)
+  local args=(--out "$(winpath "$RUN/screenshots")") name reply
+  if [ "$E2E_ANSWER" = 1 ]; then args+=(--answer --timeout 180); else args+=(--timeout 900); fi
   for reply in $E2E_REPLIES; do args+=(--reply "$reply"); done
   for name in "${WATCHED[@]}"; do args+=(--watch "$name"); done
   : >"$RUN/driver.log"
@@ -210,7 +211,9 @@ run() {
   kill "$tail_pid" 2>/dev/null
   wait "$tail_pid" 2>/dev/null || true
   echo "$rc" >"$RUN/driver.rc"
-  "$WINESERVER" -w
+  # Whatever still runs in the prefix after a time-out is ended.
+  [ "$rc" = 3 ] && "$WINESERVER" -k
+  timeout 60 "$WINESERVER" -w || "$WINESERVER" -k
 }
 
 trust() { # what der-file yes

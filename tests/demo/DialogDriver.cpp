@@ -5,7 +5,7 @@
 // that the watched programs show: title, texts and buttons, a screenshot of
 // the window as FOLDER\NN-kind.bmp, and the position of each progress bar as
 // it moves. With --answer it also answers them (licence: agree, certificate
-// failure: stop, confirmation: OK, message boxes: their default); without it
+// failure: stop, confirmation: OK, message boxes: their default button); without it
 // a person answers. --reply sets the button pressed for one kind of dialog
 // (licence, certificate, confirmation, message; 0 leaves it alone). It ends when no watched program runs any more (the
 // started program is always watched), or after the time-out; its exit code is
@@ -160,8 +160,8 @@ int AnswerFor(HWND dialog, const std::wstring& kind, const std::map<std::wstring
   if (reply != replies.end()) return reply->second;
   if (kind == L"message") {
     const LRESULT answer = SendMessageW(dialog, DM_GETDEFID, 0, 0);
-    if (HIWORD(answer) == DC_HASDEFID) return LOWORD(answer);
-    for (int id : {IDOK, IDNO, IDCANCEL}) {
+    if (HIWORD(answer) == DC_HASDEFID && HasControl(dialog, LOWORD(answer))) return LOWORD(answer);
+    for (int id : {IDOK, IDYES, IDNO, IDCANCEL}) {
       if (HasControl(dialog, id)) return id;
     }
   }
