@@ -356,6 +356,21 @@ TEST_F(NicExportNetshTest, RunsTheLinesOfTheAddressExports) {
   EXPECT_TRUE(Netsh::Runs().empty());
 }
 
+// Windows 2000, XP, Vista and 7 have managers; Server 2003 and anything
+// after 7 have none, and no manager is handed out.
+TEST(NicExportPlatforms, ManagersOnlyForTheirVersions) {
+  ASSERT_NE(Ambry().module, nullptr);
+  const DWORD version = VersionNumber();
+  const bool supported = version == 50 || version == 51 || version == 60 || version == 61;
+  TZelNicManagerFactory* factory = nullptr;
+  ASSERT_EQ(Ambry().TZelNicManagerFactory_New(&factory), ZEL_OK);
+  ASSERT_NE(factory, nullptr);
+  TZelNicManager* manager = Ambry().TZelNicManagerFactory_Create(factory);
+  EXPECT_EQ(manager != nullptr, supported) << version;
+  Ambry().TZelNicManagerFactory_Release(factory, manager);
+  EXPECT_EQ(Ambry().TZelNicManagerFactory_Delete(factory), ZEL_OK);
+}
+
 TEST(NicExportHandles, NoHandleNoSuccess) {
   ASSERT_NE(Ambry().module, nullptr);
   EXPECT_EQ(Ambry().TZelNicManagerFactory_New(nullptr), ZEL_E_INVALID_ARGUMENT);

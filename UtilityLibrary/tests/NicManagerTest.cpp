@@ -21,7 +21,11 @@
 #include "FakeNetCfg.h"
 #include "TestDevices.h"
 #include "UtilityLibrary/Nic/NetCfg.h"
+#include "UtilityLibrary/Nic/Implements/WinVistaImpl.h"
 #include "UtilityLibrary/Nic/NicManager.h"
+#include "UtilityLibrary/Nic/NicVersionManagers.h"
+#include "UtilityLibrary/WinBase/IO/StorageData.h"
+#include "UtilityLibrary/WinBase/RegistryStorage.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
 
 using namespace Kestrel::Nic;
@@ -338,6 +342,127 @@ TEST_F(DeviceList, BaseAnswersFromTheAdapterState) {
   EXPECT_FALSE(adapter->IsRebootRequired(static_cast<HRESULT>(0x8004A024)));
   EXPECT_TRUE(adapter->IsSucceeded(S_FALSE));
   EXPECT_FALSE(adapter->IsSucceeded(E_FAIL));
+}
+
+// The media subtype of an adapter's connection key; 0 removes the key.
+void SetMediaSubType(const std::wstring& adapterName, uint32_t subtype) {
+  const std::wstring network =
+      L"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+  if (subtype == 0) {
+    RegistryStorage(network, false).DeleteKey(adapterName, true);
+    return;
+  }
+  RegistryStorage(network + L"\\" + adapterName + L"\\Connection", false)
+      .Write(L"MediaSubType", IO::StorageData(subtype));
+}
+
+const wchar_t kAdapterA[] = L"{0A0A0A0A-1111-2222-0102-030405060708}";
+const wchar_t kAdapterB[] = L"{0B0B0B0B-3333-4444-090A-0B0C0D0E0F10}";
+
+std::vector<std::wstring> AdapterIds(NicManagerFactory& factory) {
+  NicManager* manager = factory.CreateManager();
+  std::vector<std::wstring> ids;
+  if (manager == nullptr) return ids;
+  for (const auto& entry : manager->Adapters()) ids.push_back(entry.first);
+  factory.DestroyManager(manager);
+  return ids;
+}
+
+TEST_F(DeviceList, VersionManagersTakeTheirAdapters) {
+  const std::vector<std::wstring> both = {L"ROOT\\KESTRELTEST\\0001", L"ROOT\\KESTRELTEST\\0002"};
+  NicWin2000ManagerFactory win2000;
+  NicWinVistaManagerFactory vista;
+  NicWin7ManagerFactory win7;
+  EXPECT_EQ(AdapterIds(win2000), both);
+  EXPECT_EQ(AdapterIds(vista), both);
+  EXPECT_EQ(AdapterIds(win7), both);
+
+  // XP takes wired (1) and wireless (2) adapters only.
+  NicWinXpManagerFactory xp;
+  struct Case {
+    uint32_t a, b;
+    std::vector<std::wstring> ids;
+  } cases[] = {{1, 2, both}, {3, 2, {both[1]}}, {0, 1, {both[1]}}, {0, 0, {}}};
+  for (const Case& c : cases) {
+    SetMediaSubType(kAdapterA, c.a);
+    SetMediaSubType(kAdapterB, c.b);
+    EXPECT_EQ(AdapterIds(xp), c.ids) << c.a << "/" << c.b;
+  }
+  SetMediaSubType(kAdapterA, 2);
+  SetMediaSubType(kAdapterB, 1);
+  NicManager* manager = xp.CreateManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(manager->Adapters().begin()->second->IsWireless());
+  EXPECT_FALSE(std::next(manager->Adapters().begin())->second->IsWireless());
+  xp.DestroyManager(manager);
+  SetMediaSubType(kAdapterA, 0);
+  SetMediaSubType(kAdapterB, 0);
+
+  // Win7's factory builds Vista objects: IPv6 counts as installed there.
+  tree.protocolClass.components = {&tree.tcpip};
+  manager = win7.CreateManager();
+  ASSERT_NE(manager, nullptr);
+  NetworkInterface* first = manager->Adapters().begin()->second;
+  EXPECT_NE(dynamic_cast<Implements::WinVistaImpl*>(first), nullptr);
+  EXPECT_EQ(first->AdapterName(), kAdapterA);
+  const int contexts = tree.netCfg.initializes;
+  EXPECT_TRUE(first->IsProtocolInstalled(1));
+  EXPECT_EQ(first->InstallProtocol(true, 1), S_OK);
+  EXPECT_EQ(first->InstallProtocol(false, 1), E_NOTIMPL);
+  EXPECT_EQ(tree.netCfg.initializes, contexts) << "IPv6 on Vista needs no configuration context";
+  win7.DestroyManager(manager);
+
+  manager = win2000.CreateManager();
+  first = manager->Adapters().begin()->second;
+  EXPECT_FALSE(first->IsProtocolInstalled(1));
+  EXPECT_EQ(first->InstallProtocol(true, 1), E_NOTIMPL);
+  EXPECT_TRUE(tree.protocolClass.installed.empty()) << "IPv4 stays untouched when IPv6 was asked for";
+  win2000.DestroyManager(manager);
+}
+
+TEST_F(DeviceList, AdapterStateAndTheWriteLock) {
+  NicWinVistaManagerFactory vista;
+  NicManager* manager = vista.CreateManager();
+  ASSERT_NE(manager, nullptr);
+  NetworkInterface* first = manager->Adapters().at(L"ROOT\\KESTRELTEST\\0001");
+  NetworkInterface* disabled = manager->Adapters().at(L"ROOT\\KESTRELTEST\\0002");
+  EXPECT_TRUE(first->IsDeviceWorking());
+  EXPECT_FALSE(disabled->IsDeviceWorking());
+  statusFailure = CR_NO_SUCH_DEVNODE;
+  EXPECT_THROW(first->IsDeviceWorking(), Win32Exception);
+  statusFailure = 0;
+
+  std::wstring holder;
+  EXPECT_FALSE(first->GetWriteLockHolder(holder));
+  tree.netCfg.otherHolder = L"Other Setup";
+  EXPECT_TRUE(first->GetWriteLockHolder(holder));
+  EXPECT_EQ(holder, L"Other Setup");
+  // A held lock refuses changes at once.
+  EXPECT_EQ(first->InstallProtocol(true, 0), E_ACCESSDENIED);
+  EXPECT_FALSE(first->EnableProtocol(false, 1));
+  tree.netCfg.otherHolder.clear();
+
+  EXPECT_TRUE(first->IsProtocolEnabled(1));
+  EXPECT_FALSE(disabled->IsProtocolEnabled(1));
+  EXPECT_TRUE(first->EnableProtocol(true, 1));
+  EXPECT_EQ(tree.netCfg.applies, 0);
+  EXPECT_TRUE(disabled->EnableProtocol(true, 1));
+  EXPECT_EQ(tree.netCfg.applies, 1);
+  EXPECT_TRUE(disabled->IsProtocolEnabled(1));
+  EXPECT_TRUE(first->IsPlatformCapable());
+  EXPECT_TRUE(first->CanQueryOperStatus());
+  vista.DestroyManager(manager);
+}
+
+TEST(CarrierResolver, VersionComparedPartByPart) {
+  const uint16_t minimum[4] = {1, 1, 2, 24};
+  struct Case {
+    const wchar_t* version;
+    bool atLeast;
+  } cases[] = {{L"1.1.2.24", true}, {L"1.1.2.23", false}, {L"1.1.3.0", true}, {L"1.0.9.99", false},
+               {L"2.0.0.0", true},  {L"1.1.2", false},    {L"", false},        {L"1.1.10.1", true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Implements::IsVersionAtLeast(c.version, minimum), c.atLeast) << c.version;
 }
 
 TEST(Ipv6Renewal, CommandByPlatform) {

@@ -13,10 +13,14 @@
 //                            0x0004A020 restart needed, 0x80004005 failure)
 //   lock_holder=TEXT         another program holds the write lock
 //   ipv6_address=real|none|linklocal|global
-//                            the adapter list the library reads: the
-//                            prefix's own (real, the default), or only this
-//                            adapter with an IPv4 DHCP address and no,
-//                            a link-local or a router-advertised IPv6 address
+//                            the adapter-address list of the whole process
+//                            (once the library has used the configuration):
+//                            the prefix's own (real, the default), or only
+//                            this adapter with an IPv4 DHCP address and no,
+//                            a link-local or a router-advertised IPv6 address.
+//                            Wine reports DHCP origins for every real
+//                            address, so a real IPv6 address never counts
+//                            as assigned.
 //
 // Changes the library makes (install, removal, binding) are written back to
 // the file when it applies them, with "applies=N", so that a later program
