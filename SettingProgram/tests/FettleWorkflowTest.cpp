@@ -273,7 +273,7 @@ TEST_F(FettleWorkflow, ClockStepWithoutAFetchedTimeWritesNoEntry) {
 }
 
 TEST_F(FettleWorkflow, CancelConfirmedDuringTheClockStepIsFinalAndSkipsTheRestart) {
-  Prepare("false", "<Sleep>4000</Sleep>");
+  Prepare("false", "<Sleep>10000</Sleep>");
   std::atomic<bool> waitShown{false};
   std::atomic<bool> dialogHidden{false};
   std::atomic<bool> cancelDisabled{false};
