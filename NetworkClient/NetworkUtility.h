@@ -43,4 +43,15 @@ bool InstallIpv6Protocol(NicList& nics);
 bool EnableIpv6Protocol(NicList& nics);
 bool RenewIpv6Address(NicList& nics);
 
+// Addresses appear only a while after a renewal (duplicate address
+// detection, router advertisement): RenewIpv6Address asks this often, with
+// this pause between two questions, before it gives up.
+constexpr int kRenewalChecks = 10;
+constexpr unsigned long kRenewalPauseMilliseconds = 500;
+
+// The pause between those questions (Sleep unless replaced); returns the one
+// installed before, null standing for Sleep. Tests count pauses instead.
+using PauseFunction = void (*)(unsigned long milliseconds);
+PauseFunction ReplaceRenewalPause(PauseFunction pause);
+
 }  // namespace Kestrel::Harbor::LibHarbor::NetworkUtility

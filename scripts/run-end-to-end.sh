@@ -11,12 +11,18 @@
 #   --skiff signed|tampered|unsigned   the file the server hands out (signed)
 #   --untrusted-server    leave the HTTPS test CA out of the prefix
 #   --untrusted-signer    leave the code-signing CA out of the prefix
-#   --check-ipv6          switch the sample's IPv6 check on
+#   --check-ipv6          switch the sample's IPv6 check on (the run's prefix
+#                         has no adapter with IPv6: Assay hands over to Fettle)
+#   --clock-needs-setting the sample's clock threshold at 0 ms, so that Assay
+#                         finds the clock in need of a change and hands over
+#                         (Fettle's own threshold of a minute leaves it alone)
 #   --settings FILE       a settings file of your own in place of the sample
 #                         (www.kestrel.test:8443 in it is pointed at the server)
 #   --reply KIND=ID       the button pressed for a kind of dialog when nobody
 #                         clicks (licence=6, certificate=3, confirmation=1)
 #   --expect-skiff        exit 1 unless the signature passed and Skiff started
+#   --expect-handover     exit 1 unless Assay started Fettle and Fettle started
+#                         Assay again with --parent Fettle
 #
 # With DISPLAY set the dialogs appear there and wait for a person; without it
 # they appear on a private Xvfb display and are answered by the driver.
@@ -35,9 +41,11 @@ E2E_SKIFF=${E2E_SKIFF:-signed}
 E2E_TRUST_SERVER=${E2E_TRUST_SERVER:-1}
 E2E_TRUST_SIGNER=${E2E_TRUST_SIGNER:-1}
 E2E_CHECK_IPV6=${E2E_CHECK_IPV6:-0}
+E2E_CLOCK_NEEDS_SETTING=${E2E_CLOCK_NEEDS_SETTING:-0}
 E2E_SETTINGS=${E2E_SETTINGS:-}
 E2E_REPLIES=${E2E_REPLIES:-}
 E2E_EXPECT_SKIFF=${E2E_EXPECT_SKIFF:-0}
+E2E_EXPECT_HANDOVER=${E2E_EXPECT_HANDOVER:-0}
 stage=main
 while [ $# -gt 0 ]; do
   case $1 in
@@ -46,15 +54,17 @@ while [ $# -gt 0 ]; do
     --untrusted-server) E2E_TRUST_SERVER=0 ;;
     --untrusted-signer) E2E_TRUST_SIGNER=0 ;;
     --check-ipv6) E2E_CHECK_IPV6=1 ;;
+    --clock-needs-setting) E2E_CLOCK_NEEDS_SETTING=1 ;;
     --settings) E2E_SETTINGS=$(realpath "$2"); shift ;;
     --reply) E2E_REPLIES="$E2E_REPLIES $2"; shift ;;
     --expect-skiff) E2E_EXPECT_SKIFF=1 ;;
+    --expect-handover) E2E_EXPECT_HANDOVER=1 ;;
     --stage) stage=$2; shift ;;
     *) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 2 ;;
   esac
   shift
 done
-export E2E_BUILD E2E_SKIFF E2E_TRUST_SERVER E2E_TRUST_SIGNER E2E_CHECK_IPV6 E2E_SETTINGS E2E_REPLIES E2E_EXPECT_SKIFF
+export E2E_BUILD E2E_SKIFF E2E_TRUST_SERVER E2E_TRUST_SIGNER E2E_CHECK_IPV6 E2E_CLOCK_NEEDS_SETTING E2E_SETTINGS E2E_REPLIES E2E_EXPECT_SKIFF E2E_EXPECT_HANDOVER
 
 BIN=${E2E_BIN:-$BUILD_ROOT/x86_64/bin}
 OUT=${E2E_OUT:-$BUILD_ROOT/end-to-end}
@@ -67,17 +77,18 @@ winpath() { echo "Z:${1//\//\\}"; }
 
 # --- Program folder: what is copied beside Assay.exe. Further programs add
 # their files here and their names to WATCHED.
-PROGRAM_FILES=(Assay.exe Ambry.dll Quire.dll AssayResource.dll)
-WATCHED=(Assay.exe Skiff.exe)
+PROGRAM_FILES=(Assay.exe Ambry.dll Quire.dll AssayResource.dll Fettle.exe FettleResource.dll)
+WATCHED=(Assay.exe Skiff.exe Fettle.exe)
 
 # The settings file of the run: the sample (or --settings) pointed at the
 # server, with the IPv6 check as asked.
 write_settings() { # target
   local source=${E2E_SETTINGS:-$BIN/sample/Assay.xml}
-  local ipv6=false
+  local ipv6=false clock=()
   [ "$E2E_CHECK_IPV6" = 1 ] && ipv6=true
+  [ "$E2E_CLOCK_NEEDS_SETTING" = 1 ] && clock=(-e '/<Program name="checkNtp">/,/<\/Program>/s/diff="[0-9]*"/diff="0"/')
   sed -e "s/www\.kestrel\.test:8443/www.kestrel.test:$KESTREL_TEST_PORT_GOOD/g" \
-      -e "s/\(<Set name=\"ipv6_enabled\" value=\"\)[^\"]*\"/\1$ipv6\"/" "$source" >"$1"
+      -e "s/\(<Set name=\"ipv6_enabled\" value=\"\)[^\"]*\"/\1$ipv6\"/" "${clock[@]}" "$source" >"$1"
 }
 
 # --- Stage "main": build, prefix template, display; then the peers and the
@@ -180,6 +191,7 @@ run() {
   for file in "${PROGRAM_FILES[@]}"; do cp "$BIN/$file" "$folder/"; done
   cp "$BIN/sample/License.rtf" "$folder/"
   write_settings "$folder/Assay.xml"
+  cp "$BIN/sample/Fettle.xml" "$folder/"
   ls "$folder" | sed 's/^/  /'
 
   local mode="answered by the driver"
@@ -193,7 +205,7 @@ run() {
   tail -n +1 -f "$RUN/driver.log" &
   local tail_pid=$! rc=0
   # Japanese locale: Wine then draws the Japanese texts with a Japanese font.
-  (cd "$folder" && LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all,+eventlog,trace+wintrust setsid "$WINE" "$BIN/DialogDriver.exe" "${args[@]}" \
+  (cd "$folder" && LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all,+eventlog,trace+wintrust,trace+process setsid "$WINE" "$BIN/DialogDriver.exe" "${args[@]}" \
     -- 'C:\Kestrel\Assay.exe' --exec </dev/null >"$RUN/driver.log" 2>"$RUN/trace.log") || rc=$?
   sleep 0.3
   kill "$tail_pid" 2>/dev/null
@@ -243,6 +255,17 @@ report() {
   fi
   echo "signature: $verdict"
 
+  step "Hand-over"
+  local starts handover=no
+  starts=$(grep -a 'trace:process:CreateProcessInternalW app' "$RUN/trace.log" |
+    sed -n 's/.*cmdline L"\(.*\)"$/\1/p' | grep -aiE '(assay|fettle)\.exe' || true)
+  if grep -aqi 'fettle\.exe' <<<"$starts"; then
+    sed 's/\\\\/\\/g; s/\\"/"/g; s/^/  started: /' <<<"$starts"
+    grep -aqi 'assay\.exe.* --parent Fettle' <<<"$starts" && handover=yes
+  else
+    echo "  Fettle not started (no setting needed, or the confirmation was refused)"
+  fi
+
   step "Skiff"
   local record
   record=$(find "$WINEPREFIX/drive_c" -name Skiff-started.txt 2>/dev/null | head -n 1)
@@ -254,8 +277,12 @@ report() {
   fi
 
   step "Event log"
-  if grep -aq 'trace:eventlog:ReportEventW' "$RUN/trace.log"; then
-    grep -a 'trace:eventlog:ReportEventW' "$RUN/trace.log" | sed 's/^[0-9a-f]*:trace:eventlog:ReportEventW /  /'
+  # Wine traces information entries, and errors and warnings as such; it
+  # writes non-ASCII characters as \XXXX escapes, turned back here.
+  if grep -aqE ':(trace|warn|err):eventlog:ReportEventW' "$RUN/trace.log"; then
+    grep -aE ':(trace|warn|err):eventlog:ReportEventW' "$RUN/trace.log" |
+      sed -E 's/^[0-9a-f]*:trace:eventlog:ReportEventW /  information: /; s/^[0-9a-f]*:warn:eventlog:ReportEventW /  warning: /; s/^[0-9a-f]*:err:eventlog:ReportEventW /  error: /' |
+      perl -CS -pe 's/\\([0-9a-f]{4})/chr(hex($1))/ge'
   else
     echo "  no entries"
   fi
@@ -264,6 +291,10 @@ report() {
   echo "driver exit: $(cat "$RUN/driver.rc" 2>/dev/null || echo none); logs and screenshots in $RUN"
   if [ "$E2E_EXPECT_SKIFF" = 1 ] && { [ "$verdict" != passed ] || [ -z "$record" ]; }; then
     echo "expected a passed signature and a started Skiff"
+    return 1
+  fi
+  if [ "$E2E_EXPECT_HANDOVER" = 1 ] && [ "$handover" != yes ]; then
+    echo "expected Fettle started and Assay started again by it"
     return 1
   fi
   return 0

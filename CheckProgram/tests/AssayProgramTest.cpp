@@ -19,27 +19,6 @@ using Kestrel::Harbor::LibHarbor::PathUtility::GetModuleFolder;
 
 namespace {
 
-struct VisibleOf {
-  DWORD processId;
-  const wchar_t* title;
-  HWND found;
-};
-
-BOOL CALLBACK MatchOf(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<VisibleOf*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search.processId || !IsWindowVisible(window)) return TRUE;
-  wchar_t text[256] = {};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 500, &copied);
-  if (search.title == std::wstring(text)) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 class AssayProgram : public ::testing::Test {
  protected:
   // A copy of the program with the libraries asked for and the script.
@@ -65,13 +44,9 @@ class AssayProgram : public ::testing::Test {
     return process;
   }
   static HWND AwaitIn(const PROCESS_INFORMATION& process, const wchar_t* title) {
-    VisibleOf search{process.dwProcessId, title, nullptr};
-    WaitFor([&] {
-      search.found = nullptr;
-      EnumWindows(MatchOf, reinterpret_cast<LPARAM>(&search));
-      return search.found != nullptr;
-    });
-    return search.found;
+    HWND window = nullptr;
+    WaitFor([&] { return (window = FindVisibleWindow(process.dwProcessId, title)) != nullptr; });
+    return window;
   }
   static DWORD ExitCodeOf(const PROCESS_INFORMATION& process) {
     if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) return STILL_ACTIVE;

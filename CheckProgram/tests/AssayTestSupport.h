@@ -16,6 +16,7 @@
 #include "ScriptEngine/ScriptShell.h"
 #include "ScriptEngine/SettingXml.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestWindows.h"
 
 namespace Kestrel::Testing {
 
@@ -78,43 +79,8 @@ class StartRecorder : public LibSettingXml::ScriptShell {
   std::vector<std::wstring> started;
 };
 
-struct WindowSearch {
-  const wchar_t* title;
-  HWND found;
-};
-
-inline BOOL CALLBACK MatchVisible(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<WindowSearch*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != GetCurrentProcessId()) return TRUE;
-  // Not GetWindowText: a window of a thread that waits for the test thread
-  // would never answer.
-  wchar_t text[256] = {};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 500, &copied);
-  if (owner == GetCurrentProcessId() && search.title == std::wstring(text) && IsWindowVisible(window)) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // A visible top-level window of this process with the title; null when none.
-inline HWND FindVisible(const wchar_t* title) {
-  WindowSearch search{title, nullptr};
-  EnumWindows(MatchVisible, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD limit = kPatience) {
-  for (DWORD waited = 0; waited < limit; waited += 20) {
-    if (condition()) return true;
-    Sleep(20);
-  }
-  return condition();
-}
+inline HWND FindVisible(const wchar_t* title) { return FindVisibleWindow(GetCurrentProcessId(), title); }
 
 inline HWND Await(const wchar_t* title, DWORD limit = kPatience) {
   HWND window = nullptr;
@@ -122,7 +88,7 @@ inline HWND Await(const wchar_t* title, DWORD limit = kPatience) {
   return window;
 }
 
-inline void Press(HWND window, int buttonId) { PostMessageW(GetDlgItem(window, buttonId), BM_CLICK, 0, 0); }
+inline void Press(HWND window, int buttonId) { PressButton(window, buttonId); }
 
 // Waits for the window and presses the button; false when it never showed.
 inline bool AwaitAndPress(const wchar_t* title, int buttonId) {

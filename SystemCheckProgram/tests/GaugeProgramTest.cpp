@@ -10,6 +10,7 @@
 
 #include "NetworkClient/PathUtility.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestWindows.h"
 
 using namespace Kestrel::Testing;
 using Kestrel::Harbor::LibHarbor::PathUtility::GetModuleFolder;
@@ -23,43 +24,6 @@ const wchar_t kCloseQuestion[] = L"終了の確認";
 const wchar_t kWaitExitTitle[] = L"終了しています";
 const wchar_t kNoExecCaption[] = L"起動エラー";
 constexpr DWORD kPatience = 20000;
-
-struct Search {
-  DWORD processId;
-  const wchar_t* title;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  wchar_t text[256] = {};
-  GetWindowTextW(window, text, 256);
-  if (owner == search.processId && search.title == std::wstring(text) && IsWindowVisible(window)) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A visible top-level window of the process with the title; null when none.
-HWND FindVisible(DWORD processId, const wchar_t* title) {
-  Search search{processId, title, nullptr};
-  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD limit = kPatience) {
-  for (DWORD waited = 0; waited < limit; waited += 50) {
-    if (condition()) return true;
-    Sleep(50);
-  }
-  return condition();
-}
-
-void Press(HWND window, int buttonId) { PostMessageW(GetDlgItem(window, buttonId), BM_CLICK, 0, 0); }
 
 class GaugeRun : public ::testing::Test {
  protected:
@@ -85,7 +49,7 @@ class GaugeRun : public ::testing::Test {
   }
   HWND Await(const PROCESS_INFORMATION& process, const wchar_t* title) {
     HWND window = nullptr;
-    WaitFor([&] { return (window = FindVisible(process.dwProcessId, title)) != nullptr; });
+    WaitFor([&] { return (window = FindVisibleWindow(process.dwProcessId, title)) != nullptr; }, kPatience);
     return window;
   }
   static DWORD ExitCodeOf(const PROCESS_INFORMATION& process) {
@@ -128,11 +92,11 @@ TEST_F(GaugeRun, ProgressDialogRunsTheScriptToItsEnd) {
   const HWND first = Await(gauge, L"first");
   ASSERT_NE(nullptr, first);
   EXPECT_EQ(dialog, GetWindow(first, GW_OWNER));  // the script's boxes belong to the dialog
-  Press(first, IDOK);
+  PressButton(first, IDOK);
   const HWND second = Await(gauge, L"second");
   ASSERT_NE(nullptr, second);
   EXPECT_TRUE(std::filesystem::exists(folder / L"marker.txt"));
-  Press(second, IDOK);
+  PressButton(second, IDOK);
   EXPECT_EQ(1u, ExitCodeOf(gauge));
 }
 
@@ -144,21 +108,21 @@ TEST_F(GaugeRun, CancelAnsweredNoResumesWhereTheScriptPaused) {
   const HWND first = Await(gauge, L"first");
   ASSERT_NE(nullptr, first);
 
-  Press(dialog, 3);
+  PressButton(dialog, 3);
   const HWND question = Await(gauge, kCancelQuestion);
   ASSERT_NE(nullptr, question);
   // A close request while the question is open asks nothing more.
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   // The script goes on to its next element and waits there.
-  Press(first, IDOK);
-  EXPECT_FALSE(WaitFor([&] { return FindVisible(gauge.dwProcessId, L"second") != nullptr; }, 1500));
-  EXPECT_EQ(nullptr, FindVisible(gauge.dwProcessId, kCloseQuestion));
+  PressButton(first, IDOK);
+  EXPECT_FALSE(WaitFor([&] { return FindVisibleWindow(gauge.dwProcessId, L"second") != nullptr; }, 1500));
+  EXPECT_EQ(nullptr, FindVisibleWindow(gauge.dwProcessId, kCloseQuestion));
 
-  Press(question, IDNO);
+  PressButton(question, IDNO);
   const HWND second = Await(gauge, L"second");
   ASSERT_NE(nullptr, second);
   EXPECT_TRUE(IsWindowVisible(dialog));
-  Press(second, IDOK);
+  PressButton(second, IDOK);
   EXPECT_EQ(1u, ExitCodeOf(gauge));
 }
 
@@ -173,14 +137,14 @@ TEST_F(GaugeRun, CancelAnsweredYesShowsTheExitWaitAndSkipsTheRest) {
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   const HWND question = Await(gauge, kCloseQuestion);
   ASSERT_NE(nullptr, question);
-  Press(question, IDYES);
+  PressButton(question, IDYES);
   EXPECT_NE(nullptr, Await(gauge, kWaitExitTitle));
   EXPECT_FALSE(IsWindowVisible(dialog));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 3)));
   // A later cancel request changes nothing.
   PostMessageW(dialog, WM_CLOSE, 0, 0);
 
-  Press(first, IDOK);  // the element that was running ends; the rest is skipped
+  PressButton(first, IDOK);  // the element that was running ends; the rest is skipped
   EXPECT_EQ(1u, ExitCodeOf(gauge));
   EXPECT_FALSE(std::filesystem::exists(folder / L"marker.txt"));
 }
@@ -193,7 +157,7 @@ TEST_F(GaugeRun, LoaderDialogForDinghyOwnsTheScriptsBoxes) {
   const HWND first = Await(gauge, L"first");
   ASSERT_NE(nullptr, first);
   EXPECT_EQ(dialog, GetWindow(first, GW_OWNER));
-  Press(first, IDOK);
+  PressButton(first, IDOK);
   EXPECT_EQ(1u, ExitCodeOf(gauge));
 }
 
@@ -205,7 +169,7 @@ TEST_F(GaugeRun, SecondCopyIsRefusedWhileTheFirstHoldsItsBootCheck) {
   ASSERT_NE(nullptr, hold);
   const PROCESS_INFORMATION second = Start(L"--exec --parent Skiff");
   EXPECT_EQ(static_cast<DWORD>(-1), ExitCodeOf(second));
-  Press(hold, IDOK);
+  PressButton(hold, IDOK);
   EXPECT_EQ(1u, ExitCodeOf(first));
 }
 
@@ -214,7 +178,7 @@ TEST_F(GaugeRun, WithoutExecTheErrorBoxShowsAndNoScriptRuns) {
   const PROCESS_INFORMATION gauge = Start(L"--parent Skiff");
   const HWND box = Await(gauge, kNoExecCaption);
   ASSERT_NE(nullptr, box);
-  Press(box, IDOK);
+  PressButton(box, IDOK);
   EXPECT_EQ(1u, ExitCodeOf(gauge));
   EXPECT_FALSE(std::filesystem::exists(folder / L"marker.txt"));
 }

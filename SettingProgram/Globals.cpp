@@ -1,0 +1,7 @@
+#include "SettingProgram/Globals.h"
+
+namespace Kestrel::Harbor::Fettle {
+
+Utils Application;
+
+}  // namespace Kestrel::Harbor::Fettle
