@@ -82,15 +82,17 @@ bool Utils::CheckNtpNeeded() {
     const unsigned flags = settingXml.RunProgram(kCheckNtpProgram);
     const auto& result = settingXml.result;
     if ((flags & LibSettingXml::kNtpRan) && result.ntpEnabled && result.ntpFetched) {
-      const long double difference = std::fabs(LibHarbor::TimeUtility::GetClockDifference(result.serverTime));
-      const uint32_t threshold = static_cast<uint32_t>(result.ntpDiff);
-      needed = difference >= static_cast<long double>(threshold);
+      needed = ClockDiffersEnough(LibHarbor::TimeUtility::GetClockDifference(result.serverTime), result.ntpDiff);
     }
   } catch (const SettingXmlError&) {
     needed = false;
   }
   impl_->clockSettingNeeded = needed;
   return needed;
+}
+
+bool Utils::ClockDiffersEnough(long double differenceMs, int32_t threshold) {
+  return std::fabs(differenceMs) >= static_cast<long double>(static_cast<uint32_t>(threshold));
 }
 
 bool Utils::IsIpv6SettingNeeded() const { return impl_->ipv6SettingNeeded; }

@@ -57,6 +57,8 @@ class Utils {
   bool CheckIpv6Needed();
   bool CheckNtpNeeded();
   bool IsIpv6SettingNeeded() const;
+  // A clock that differs by at least the threshold (ms, unsigned) needs setting.
+  static bool ClockDiffersEnough(long double differenceMs, int32_t threshold);
   bool IsClockSettingNeeded() const;
 
   // The worker ran to its end without being cancelled.

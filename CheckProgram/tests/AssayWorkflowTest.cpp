@@ -137,6 +137,15 @@ TEST_F(AssayRun, ClockCheckWithoutAnNtpElementNeedsNothingAndFetchesOnly) {
   EXPECT_FALSE(utils.IsClockSettingNeeded());
 }
 
+TEST(AssayClock, DifferenceOfExactlyTheThresholdNeedsSetting) {
+  EXPECT_TRUE(Utils::ClockDiffersEnough(60000.0L, 60000));
+  EXPECT_FALSE(Utils::ClockDiffersEnough(59999.0L, 60000));
+  EXPECT_TRUE(Utils::ClockDiffersEnough(-60000.0L, 60000));  // behind as much as ahead
+  EXPECT_TRUE(Utils::ClockDiffersEnough(0.0L, 0));
+  // The threshold is unsigned: -1 is the largest one.
+  EXPECT_FALSE(Utils::ClockDiffersEnough(3600000.0L, -1));
+}
+
 TEST(AssayProgress, BandPositionStaysInItsBandWithoutWrapping) {
   struct Case {
     unsigned length;
