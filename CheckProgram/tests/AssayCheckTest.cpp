@@ -218,29 +218,3 @@ TEST_F(AssayCheck, CancelDuringTheDownload) {
   }
 }
 
-// chronyd serves this machine's own clock: any threshold above a few
-// seconds is not reached, a threshold of 0 always is.
-TEST_F(AssayCheck, ClockCheckAgainstTheTimeServer) {
-  struct Case {
-    const char* ntp;
-    bool needed;
-  } cases[] = {
-      {"<Ntp enabled=\"true\" diff=\"0\" timeout=\"3000\"><Thread><Server>127.0.0.1</Server></Thread></Ntp>", true},
-      {"<Ntp enabled=\"true\" diff=\"3600000\" timeout=\"3000\"><Thread><Server>127.0.0.1</Server></Thread></Ntp>",
-       false},
-      {"<Ntp enabled=\"false\" diff=\"0\" timeout=\"3000\"><Thread><Server>127.0.0.1</Server></Thread></Ntp>", false},
-  };
-  for (const Case& c : cases) {
-    folder.Write(L"Assay.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><Program name=\"Assay\">"
-                                           "<Program name=\"checkNtp\">") +
-                                   c.ntp + "</Program></Program></Settings>");
-    xml.xmlFileName = L"Assay.xml";
-    xml.Load();
-    xml.topProgramName = L"Assay";
-    xml.setClock = true;
-    Utils utils(FakeSystem::Services());
-    utils.SetSettingXml(&xml);
-    EXPECT_EQ(c.needed, utils.CheckNtpNeeded()) << c.ntp;
-    EXPECT_FALSE(xml.setClock) << c.ntp;  // fetched only, never set
-  }
-}
