@@ -14,7 +14,7 @@
 
 #include "NetworkClient/PathUtility.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/WindowSearch.h"
+#include "tests/support/TestWindows.h"
 
 using namespace Kestrel::Testing;
 using Kestrel::Harbor::LibHarbor::PathUtility::GetModuleFolder;
@@ -114,8 +114,8 @@ TEST_F(FettleProgram, WithoutExecTheErrorBoxShowsAndNothingRuns) {
   const PROCESS_INFORMATION fettle = Start(L"--parent Assay --no_ipv6 --no_ntp");
   const HWND box = Await(fettle, kNoExecCaption);
   ASSERT_NE(nullptr, box);
-  EXPECT_EQ(nullptr, FindVisible(fettle.dwProcessId, kDialogTitle));
-  Press(box, IDOK);
+  EXPECT_EQ(nullptr, FindVisibleWindow(fettle.dwProcessId, kDialogTitle));
+  PressButton(box, IDOK);
   EXPECT_EQ(1u, ExitCodeOf(fettle));
   EXPECT_TRUE(Restarts().empty());
 }
@@ -148,6 +148,6 @@ TEST_F(FettleProgram, SecondCopyIsRefusedWhileTheFirstHoldsItsBootCheck) {
   const HWND box = Await(first, kNoExecCaption);
   ASSERT_NE(nullptr, box);
   EXPECT_EQ(static_cast<DWORD>(-1), ExitCodeOf(Start(L"--exec --no_ipv6 --no_ntp")));
-  Press(box, IDOK);
+  PressButton(box, IDOK);
   EXPECT_EQ(1u, ExitCodeOf(first));
 }

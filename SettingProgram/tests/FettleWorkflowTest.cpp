@@ -30,7 +30,7 @@
 #include "tests/support/RecordingClock.h"
 #include "UtilityLibrary/tests/RecordingNetsh.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/WindowSearch.h"
+#include "tests/support/TestWindows.h"
 
 using namespace Kestrel::Harbor;
 using namespace Kestrel::Testing;
@@ -72,7 +72,7 @@ std::wstring TitleOf(HWND window) {
   return text;
 }
 
-HWND FindVisible(const wchar_t* title) { return Kestrel::Testing::FindVisible(GetCurrentProcessId(), title); }
+HWND FindVisible(const wchar_t* title) { return Kestrel::Testing::FindVisibleWindow(GetCurrentProcessId(), title); }
 HWND Await(const wchar_t* title) { return AwaitVisible(GetCurrentProcessId(), title); }
 
 // What the progress dialog was told, in order, sent or posted; and whether
@@ -288,7 +288,7 @@ TEST_F(FettleWorkflow, CancelConfirmedDuringTheClockStepIsFinalAndSkipsTheRestar
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     const HWND question = Await(kCloseQuestion);
     if (!question) return;
-    Press(question, IDYES);
+    PressButton(question, IDYES);
     waitShown = Await(kWaitExitTitle) != nullptr;
     dialogHidden = !IsWindowVisible(dialog);
     cancelDisabled = !IsWindowEnabled(GetDlgItem(dialog, 3));
@@ -314,9 +314,9 @@ TEST_F(FettleWorkflow, CancelAnsweredNoGoesOnToTheRestart) {
   Drive([&] {
     const HWND dialog = Await(kDialogTitle);
     if (!dialog) return;
-    Press(dialog, 3);
+    PressButton(dialog, 3);
     const HWND question = Await(L"中止の確認");
-    if (question) Press(question, IDNO);
+    if (question) PressButton(question, IDNO);
   });
   EXPECT_EQ(1, Run({L"--exec"}));
   EXPECT_EQ((std::vector<WPARAM>{0, 50, 100}), Positions());
@@ -329,7 +329,7 @@ TEST_F(FettleWorkflow, WithoutExecOnlyTheErrorBoxShows) {
   Drive([&] {
     const HWND box = Await(L"起動エラー");
     boxShown = box != nullptr;
-    if (box) Press(box, IDOK);
+    if (box) PressButton(box, IDOK);
   });
   EXPECT_EQ(1, Run({L"--no_ipv6", L"--no_ntp"}));
   driver_.join();

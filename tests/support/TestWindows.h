@@ -49,6 +49,13 @@ bool WaitFor(Condition condition, DWORD limit = 30000) {
   return condition();
 }
 
+// Waits for a visible window of the process with the title; null when none came.
+inline HWND AwaitVisible(DWORD processId, const wchar_t* title, DWORD limit = 30000) {
+  HWND window = nullptr;
+  WaitFor([&] { return (window = FindVisibleWindow(processId, title)) != nullptr; }, limit);
+  return window;
+}
+
 inline void PressButton(HWND window, int buttonId) { PostMessageW(GetDlgItem(window, buttonId), BM_CLICK, 0, 0); }
 
 }  // namespace Kestrel::Testing

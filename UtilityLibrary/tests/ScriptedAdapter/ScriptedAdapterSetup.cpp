@@ -1,11 +1,12 @@
 // Puts the scripted adapter into the test prefix, or takes it out again:
-//   ScriptedAdapterSetup install VERSION   (VERSION: win7, vista, winxp, win2k)
+//   ScriptedAdapterSetup install VERSION PROGRAM.exe...   (VERSION: win7, vista, winxp, win2k)
 //   ScriptedAdapterSetup remove
 // install registers the network-class device, ScriptedNetCfg.dll beside this
 // program as the network configuration class (the system's entry is kept
 // and put back by remove), the adapter's connection key (name, media subtype 1)
 // and TCP/IP interface key (DHCP on), and the Windows version that Wine
-// reports to the programs started afterwards.
+// reports to the named programs. The version is set per program (Wine's
+// AppDefaults), so tests running beside them keep the prefix's own.
 #include <windows.h>
 #include <netcfgx.h>
 #include <setupapi.h>
@@ -14,6 +15,7 @@
 #include <cwchar>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "../TestDevices.h"
 #include "ScriptedAdapter.h"
@@ -38,6 +40,9 @@ std::wstring ServerKey() {
   return std::wstring(L"HKLM\\Software\\Classes\\CLSID\\") + clsid + L"\\InprocServer32";
 }
 const wchar_t kKeptKey[] = L"HCU\\Software\\KestrelTests\\ScriptedAdapter";
+const wchar_t kAppDefaultsKey[] = L"HCU\\Software\\Wine\\AppDefaults";
+// The programs whose reported version install set, one per line.
+const wchar_t kVersionedPrograms[] = L"VersionedPrograms";
 
 std::wstring ServerPath() {
   wchar_t self[MAX_PATH] = {};
@@ -65,12 +70,28 @@ void Remove() {
       kept.DeleteValue(L"InprocServer32");
     }
   });
-  Quietly([] { RegistryStorage(L"HCU\\Software\\Wine", false).DeleteValue(L"Version"); });
+  Quietly([] {
+    RegistryStorage kept(kKeptKey, false);
+    std::wstring programs;
+    if (!kept.ReadUnicodeText(kVersionedPrograms, programs)) return;
+    for (size_t start = 0; start < programs.size();) {
+      size_t end = programs.find(L'\n', start);
+      if (end == std::wstring::npos) end = programs.size();
+      if (end > start) {
+        Quietly([&] {
+          RegistryStorage(std::wstring(kAppDefaultsKey) + L"\\" + programs.substr(start, end - start), false)
+              .DeleteValue(L"Version");
+        });
+      }
+      start = end + 1;
+    }
+    kept.DeleteValue(kVersionedPrograms);
+  });
   Quietly([] { RegistryStorage(kNetworkClassKey, false).DeleteKey(kAdapterGuid, true); });
   Quietly([] { RegistryStorage(kInterfacesKey, false).DeleteKey(kAdapterGuid, true); });
 }
 
-bool Install(const std::wstring& version) {
+bool Install(const std::wstring& version, const std::vector<std::wstring>& programs) {
   Remove();
   if (!Kestrel::Testing::RegisterTestDevice(kDeviceId, kDescription)) return false;
   {
@@ -80,7 +101,12 @@ bool Install(const std::wstring& version) {
     RegistryStorage(kKeptKey, false).WriteUnicodeText(L"InprocServer32", system);
     server.WriteUnicodeText(L"", ServerPath());
   }
-  RegistryStorage(L"HCU\\Software\\Wine", false).WriteUnicodeText(L"Version", version);
+  std::wstring versioned;
+  for (const auto& program : programs) {
+    RegistryStorage(std::wstring(kAppDefaultsKey) + L"\\" + program, false).WriteUnicodeText(L"Version", version);
+    versioned += program + L"\n";
+  }
+  RegistryStorage(kKeptKey, false).WriteUnicodeText(kVersionedPrograms, versioned);
   {
     RegistryStorage connection(std::wstring(kNetworkClassKey) + L"\\" + kAdapterGuid + L"\\Connection", false);
     connection.WriteUnicodeText(L"Name", kConnectionName);
@@ -95,7 +121,9 @@ bool Install(const std::wstring& version) {
 
 int wmain(int argc, wchar_t** argv) {
   try {
-    if (argc == 3 && std::wstring(argv[1]) == L"install") return Install(argv[2]) ? 0 : 1;
+    if (argc >= 4 && std::wstring(argv[1]) == L"install") {
+      return Install(argv[2], std::vector<std::wstring>(argv + 3, argv + argc)) ? 0 : 1;
+    }
     if (argc == 2 && std::wstring(argv[1]) == L"remove") {
       Remove();
       return 0;
@@ -104,6 +132,6 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "ScriptedAdapterSetup: %s\n", error.what());
     return 3;
   }
-  std::fwprintf(stderr, L"usage: ScriptedAdapterSetup install VERSION | remove\n");
+  std::fwprintf(stderr, L"usage: ScriptedAdapterSetup install VERSION PROGRAM.exe... | remove\n");
   return 2;
 }

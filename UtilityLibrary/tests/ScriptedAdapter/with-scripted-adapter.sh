@@ -13,6 +13,8 @@
 # The program finds the script's path in KESTREL_NETCFG_SCRIPT (a fresh file
 # in the working folder, empty: every key at its default) and may rewrite it
 # between cases; Ambry reads it at each network-configuration use.
+# Wine reports VERSION to the test program and to the deliverables it may
+# start (Assay.exe, Fettle.exe) only; other programs keep the prefix's own.
 set -uo pipefail
 version=$1 run=$2; shift 2
 folder=$(dirname "$1")
@@ -25,5 +27,5 @@ cleanup() {
   rm -f "$KESTREL_NETCFG_SCRIPT_UNIX"
 }
 trap cleanup EXIT
-"$run" "$folder/ScriptedAdapterSetup.exe" install "$version" || { echo "scripted adapter: set-up failed" >&2; exit 1; }
+"$run" "$folder/ScriptedAdapterSetup.exe" install "$version" "$(basename "$1")" Assay.exe Fettle.exe || { echo "scripted adapter: set-up failed" >&2; exit 1; }
 "$run" "$@"
