@@ -20,11 +20,10 @@ inline BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM data) {
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
   if (owner != search.processId || !IsWindowVisible(window)) return TRUE;
-  // Not GetWindowText: a window whose thread waits for the caller would
-  // never answer.
+  // The title as the window manager holds it, without a message: a window
+  // whose thread waits for the caller would never answer one.
   wchar_t text[256] = {};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 500, &copied);
+  InternalGetWindowText(window, text, 256);
   if (search.title != std::wstring(text)) return TRUE;
   search.found = window;
   return FALSE;
