@@ -234,13 +234,14 @@ unsigned char ZEL_CALLBACK AllowUntrustedRoot(void* user) {
 
 TEST_F(DownloadElementTest, HttpsWithTheEngineSslRecord) {
   // Unless another test trusts the test CA just now, the SSL record's
-  // callback allows the retry past its untrusted root.
+  // callback allows the retry past its untrusted root. The slow worker only
+  // loses; it waits long enough for the retry under a loaded machine.
   int asked = 0;
   xml.sslOption.verifyMode = ZEL_SSL_VERIFY_ASK_CALLER;
   xml.sslOption.verifyCallback = &AllowUntrustedRoot;
   xml.sslOption.verifyUser = &asked;
   const std::string uri = "https://www.kestrel.test:" + Port("KESTREL_TEST_PORT_GOOD") + "/hello";
-  Run(DownloadElement("secure.txt", Thread({Http("/slow/2000")}) + Thread({uri})));
+  Run(DownloadElement("secure.txt", Thread({Http("/slow/20000")}) + Thread({uri})));
   EXPECT_EQ("hello", ReadBytes(folder / L"secure.txt"));
   EXPECT_EQ(uri, Utf8(xml.result.sourceUri.value_or(L"")));
   xml.ClearSslOption();
