@@ -24,9 +24,12 @@
 #include "UtilityLibrary/Nic/Implements/WinVistaImpl.h"
 #include "UtilityLibrary/Nic/NicManager.h"
 #include "UtilityLibrary/Nic/NicVersionManagers.h"
+#include "UtilityLibrary/Interface/ZelNic.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 #include "UtilityLibrary/WinBase/IO/StorageData.h"
 #include "UtilityLibrary/WinBase/RegistryStorage.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
+#include "UtilityLibrary/Zel/NicRecords.h"
 
 using namespace Kestrel::Nic;
 using namespace Kestrel::WinBase;
@@ -68,6 +71,7 @@ void RegisterDevice(const DeviceScript& device) {
 }
 
 int destroyed = 0;
+int managersDestroyed = 0;
 
 // One address of the adapter named in the list, with scripted origins:
 // Wine reports DHCP origins for every address.
@@ -136,9 +140,12 @@ class TestAdapter : public NetworkInterface {
   bool dhcp = true;
   AddressConfig config;
   bool scriptedAddresses = false;
+  bool ipHelperMissing = false;
 
  protected:
   std::unique_ptr<IpHelper> LoadIpHelper() const override {
+    // What the real table throws when iphlpapi.dll does not load.
+    if (ipHelperMissing) throw Win32Exception("LoadLibrary", ERROR_MOD_NOT_FOUND);
     auto table = NetworkInterface::LoadIpHelper();
     if (scriptedAddresses) table->GetAdaptersAddresses = &OneAddress;
     return table;
@@ -149,6 +156,7 @@ class TestAdapter : public NetworkInterface {
 // `limit` adapter objects.
 class TestManager : public NicManager {
  public:
+  ~TestManager() override { ++managersDestroyed; }
   bool IsOwnDevice(const DeviceInfo& device) override { return IsPhysicalAdapter(device.GetInstanceId()); }
   NetworkInterface* CreateInterface(const DeviceInfoSet& list, const DeviceInfo& device) override {
     ++asked;
@@ -172,6 +180,7 @@ class DeviceList : public ::testing::Test {
     OutstandingReferences() = 0;
     FakeTree::Current() = &tree;
     destroyed = 0;
+    managersDestroyed = 0;
     statusFailure = 0;
     Devices().clear();
     RemoveTestDevices();
@@ -253,6 +262,37 @@ TEST_F(DeviceList, FactoryFillsAndEndsItsManager) {
   factory.DestroyManager(manager);
   EXPECT_EQ(destroyed, 2);
   factory.DestroyManager(nullptr);
+}
+
+// A device description stored as a number: reading it throws "not
+// implemented", which is no Win32Exception and so passes the walk.
+void SetNumberDescription(const std::wstring& id) {
+  RegistryStorage(L"HKLM\\System\\CurrentControlSet\\Enum\\" + id, false)
+      .Write(L"DeviceDesc", IO::StorageData(static_cast<uint32_t>(1)));
+}
+
+TEST_F(DeviceList, FillThatThrowsTakesTheManagerWithIt) {
+  SetNumberDescription(L"ROOT\\KESTRELTEST\\0001");
+  TestFactory factory;
+  EXPECT_THROW(factory.CreateManager(), std::logic_error);
+  EXPECT_EQ(managersDestroyed, 1);
+  // The adapter made before the throw went with it.
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(DeviceList, UpdateSeesAdaptersAddedSince) {
+  TestManager manager;
+  ASSERT_TRUE(manager.Update());
+  EXPECT_EQ(manager.Adapters().size(), 2u);
+  Kestrel::Testing::FakeComponent later = tree.adapterA;
+  later.pnpId = L"ROOT\\KESTRELTEST\\0006";
+  tree.adapterClass.components.push_back(&later);
+  RegisterDevice({later.pnpId, L"Later adapter", 0, 0});
+  manager.Clear();
+  ASSERT_TRUE(manager.Update());
+  EXPECT_EQ(Ids(manager), (std::vector<std::wstring>{L"ROOT\\KESTRELTEST\\0001", L"ROOT\\KESTRELTEST\\0002",
+                                                     L"ROOT\\KESTRELTEST\\0006"}));
+  manager.Clear();
 }
 
 TEST_F(DeviceList, DevicesAndTheirProperties) {
@@ -475,4 +515,102 @@ TEST(Ipv6Renewal, CommandByPlatform) {
       {kPlatformVista, L"ipconfig /renew6"}, {kPlatformWin7, L"ipconfig /renew6"},
   };
   for (const Case& c : cases) EXPECT_EQ(Ipv6RenewalCommand(c.code), c.command) << c.code;
+}
+
+namespace {
+
+// The messages of the debug-log records written meanwhile.
+class ScopedLogCapture {
+ public:
+  ScopedLogCapture() : previous_(SetDebugOutput(&Capture)) { Parts().clear(); }
+  ~ScopedLogCapture() { SetDebugOutput(previous_); }
+  static std::vector<std::wstring> Messages() {
+    std::vector<std::wstring> messages;
+    for (size_t i = 1; i < Parts().size(); i += 3) messages.push_back(Parts()[i]);
+    return messages;
+  }
+
+ private:
+  static std::vector<std::wstring>& Parts() {
+    static std::vector<std::wstring> parts;
+    return parts;
+  }
+  static void Capture(const wchar_t* text) { Parts().emplace_back(text); }
+  DebugOutput previous_;
+};
+
+// A manager record over a manager of the test's own, as the exports see one.
+struct HandMadeRecord {
+  explicit HandMadeRecord(const NicManager& manager) {
+    handles.reserve(manager.Adapters().size());
+    for (const auto& entry : manager.Adapters()) {
+      handles.push_back(TZelNic{entry.second, {}});
+      nics[entry.first] = &handles.back();
+    }
+    record.nics = &nics;
+  }
+  std::vector<TZelNic> handles;
+  Kestrel::Zel::NicMap nics;
+  TZelNicManager record = {};
+};
+
+int32_t Collect(TZelNic* nic, void* user) {
+  static_cast<std::vector<TZelNic*>*>(user)->push_back(nic);
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(DeviceList, ManagerExportsOverTheVersionManager) {
+  TZelNicManager* manager = nullptr;
+  ASSERT_EQ(TZelNicWin7Manager_New(&manager), ZEL_OK);
+  std::vector<TZelNic*> nics;
+  EXPECT_EQ(TZelNicManager_Enumerate(manager, &Collect, &nics), ZEL_OK);
+  EXPECT_EQ(nics.size(), 2u);
+
+  // A callback that throws ends the walk with -5; nothing crosses the export.
+  const auto throwing = [](TZelNic*, void*) -> int32_t { throw std::runtime_error("caller's fault"); };
+  EXPECT_EQ(TZelNicManager_Enumerate(manager, throwing, nullptr), ZEL_E_FAILED);
+
+  // Adapters added since appear after the update.
+  Kestrel::Testing::FakeComponent later = tree.adapterA;
+  later.pnpId = L"ROOT\\KESTRELTEST\\0006";
+  tree.adapterClass.components.push_back(&later);
+  RegisterDevice({later.pnpId, L"Later adapter", 0, 0});
+  EXPECT_EQ(TZelNicManager_GetNic(manager, later.pnpId.c_str()), nullptr);
+  ASSERT_EQ(TZelNicManager_Update(manager), ZEL_OK);
+  EXPECT_NE(TZelNicManager_GetNic(manager, later.pnpId.c_str()), nullptr);
+
+  // An update whose walk throws hands out no handle to the adapters it ended.
+  SetNumberDescription(L"ROOT\\KESTRELTEST\\0001");
+  EXPECT_EQ(TZelNicManager_Update(manager), ZEL_E_FAILED);
+  EXPECT_EQ(TZelNicManager_GetNic(manager, L"ROOT\\KESTRELTEST\\0001"), nullptr);
+  EXPECT_EQ(TZelNicManager_GetNic(manager, L"ROOT\\KESTRELTEST\\0002"), nullptr);
+  nics.clear();
+  EXPECT_EQ(TZelNicManager_Enumerate(manager, &Collect, &nics), ZEL_OK);
+  EXPECT_TRUE(nics.empty());
+  EXPECT_EQ(TZelNicWin7Manager_Delete(manager), ZEL_OK);
+}
+
+TEST_F(DeviceList, ManagerWhoseWalkThrowsIsNotMade) {
+  SetNumberDescription(L"ROOT\\KESTRELTEST\\0001");
+  const ScopedLogCapture log;
+  TZelNicManager* manager = reinterpret_cast<TZelNicManager*>(1);
+  EXPECT_EQ(TZelNicWin7Manager_New(&manager), ZEL_E_FAILED);
+  EXPECT_EQ(manager, nullptr);
+  EXPECT_EQ(ScopedLogCapture::Messages(),
+            (std::vector<std::wstring>{L"failed to create object.", L"TZelNicManager_Initialize",
+                                       L"TZelNicWin7Manager_Initialize"}));
+}
+
+TEST_F(DeviceList, FailedAddressQueryIsNoAnswer) {
+  TestManager manager;
+  ASSERT_TRUE(manager.Update());
+  HandMadeRecord made(manager);
+  for (const auto& entry : manager.Adapters()) static_cast<TestAdapter*>(entry.second)->ipHelperMissing = true;
+  uint8_t assigned = 9;
+  EXPECT_EQ(TZelNicManager_IsAddressAssigned(&made.record, ZEL_PROTOCOL_IPV6, &assigned), ZEL_E_FAILED);
+  EXPECT_EQ(TZelNic_IsAddressAssigned(made.handles.data(), ZEL_PROTOCOL_IPV4, &assigned), ZEL_E_FAILED);
+  EXPECT_EQ(assigned, 9);
+  manager.Clear();
 }
