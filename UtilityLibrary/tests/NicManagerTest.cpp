@@ -87,6 +87,8 @@ ULONG WINAPI OneAddress(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES buffer, PULON
     IP_ADAPTER_ADDRESSES adapter;
     IP_ADAPTER_UNICAST_ADDRESS unicast;
     SOCKADDR_INET address;
+    IP_ADAPTER_DNS_SERVER_ADDRESS dns;
+    SOCKADDR_INET dnsAddress;
     char name[64];
   };
   if (*size < sizeof(List)) {
@@ -102,6 +104,11 @@ ULONG WINAPI OneAddress(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES buffer, PULON
   list->unicast.PrefixOrigin = origins.prefixOrigin;
   list->unicast.SuffixOrigin = origins.suffixOrigin;
   list->adapter.FirstUnicastAddress = &list->unicast;
+  // One DNS server, 192.0.2.53.
+  list->dnsAddress.Ipv4.sin_family = AF_INET;
+  list->dnsAddress.Ipv4.sin_addr.s_addr = htonl(0xC0000235);
+  list->dns.Address.lpSockaddr = reinterpret_cast<sockaddr*>(&list->dnsAddress);
+  list->adapter.FirstDnsServerAddress = &list->dns;
   return NO_ERROR;
 }
 
@@ -613,4 +620,224 @@ TEST_F(DeviceList, FailedAddressQueryIsNoAnswer) {
   EXPECT_EQ(TZelNic_IsAddressAssigned(made.handles.data(), ZEL_PROTOCOL_IPV4, &assigned), ZEL_E_FAILED);
   EXPECT_EQ(assigned, 9);
   manager.Clear();
+}
+
+// Codes 0 to 14: managers for 2000, XP, Vista and 7 only; the others name
+// their code, and Release leaves a manager alone for them.
+TEST_F(DeviceList, FactoryByPlatformCode) {
+  for (int32_t code = 0; code <= 14; ++code) {
+    SCOPED_TRACE(code);
+    const bool supported = code == 9 || code == 10 || code == 12 || code == 13;
+    const std::wstring record = code >= 1 && code <= 13 ? L"unsupported OS [" + std::to_wstring(code) + L"]"
+                                                        : L"unknown OS [" + std::to_wstring(code) + L"]";
+    TZelNicManagerFactory factory = {code};
+    const ScopedLogCapture log;
+    TZelNicManager* manager = TZelNicManagerFactory_Create(&factory);
+    EXPECT_EQ(manager != nullptr, supported);
+    EXPECT_EQ(ScopedLogCapture::Messages(), supported ? std::vector<std::wstring>{} : std::vector<std::wstring>{record});
+    if (supported) {
+      TZelNicManagerFactory_Release(&factory, manager);
+      continue;
+    }
+    TZelNicManager* made = nullptr;
+    ASSERT_EQ(TZelNicWin7Manager_New(&made), ZEL_OK);
+    TZelNicManagerFactory_Release(&factory, made);
+    EXPECT_EQ(ScopedLogCapture::Messages(), (std::vector<std::wstring>{record, record}));
+    EXPECT_EQ(TZelNicWin7Manager_Delete(made), ZEL_OK);
+  }
+}
+
+namespace {
+
+std::vector<TZelNicAddressInfo> seenAddresses;
+std::vector<TZelIpAddr> seenServers;
+int32_t addressAnswer = 0;
+
+int32_t SeeAddress(const TZelNicAddressInfo* info, void*) {
+  seenAddresses.push_back(*info);
+  return addressAnswer;
+}
+int32_t SeeServer(const TZelIpAddr* server, void*) {
+  seenServers.push_back(*server);
+  return addressAnswer;
+}
+
+}  // namespace
+
+// The walks end at any nonzero answer; only answers other than ZEL_STOP are
+// logged, and the result is 0 either way.
+TEST_F(DeviceList, AddressAndDnsWalks) {
+  TestManager manager;
+  ASSERT_TRUE(manager.Update());
+  HandMadeRecord made(manager);
+  TZelNic* nic = made.nics.at(L"ROOT\\KESTRELTEST\\0001");
+  static_cast<TestAdapter*>(nic->nic)->scriptedAddresses = true;
+  origins.adapterName = "{0A0A0A0A-1111-2222-0102-030405060708}";
+  origins.family = AF_INET6;
+  struct Case {
+    IP_PREFIX_ORIGIN prefix;
+    IP_SUFFIX_ORIGIN suffix;
+    int32_t answer;
+    int32_t origin;
+    bool logged;
+  } cases[] = {
+      {IpPrefixOriginWellKnown, IpSuffixOriginLinkLayerAddress, 0, 5, false},
+      {IpPrefixOriginRouterAdvertisement, IpSuffixOriginRandom, ZEL_STOP, 4, false},
+      {IpPrefixOriginDhcp, IpSuffixOriginDhcp, 7, 0, true},
+      {IpPrefixOriginManual, IpSuffixOriginManual, -5, 1, true},
+  };
+  const std::vector<std::wstring> stopped = {L"Stop enumeration by handling some error."};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    origins.prefixOrigin = c.prefix;
+    origins.suffixOrigin = c.suffix;
+    addressAnswer = c.answer;
+    seenAddresses.clear();
+    seenServers.clear();
+    const ScopedLogCapture log;
+    EXPECT_EQ(TZelNic_EnumerateAddressInfo(nic, &SeeAddress, nullptr), ZEL_OK);
+    ASSERT_EQ(seenAddresses.size(), 1u);
+    EXPECT_EQ(seenAddresses[0].address.type, 6);
+    EXPECT_EQ(seenAddresses[0].origin, c.origin);
+    EXPECT_EQ(TZelNic_EnumerateDnsAddress(nic, &SeeServer, nullptr), ZEL_OK);
+    ASSERT_EQ(seenServers.size(), 1u);
+    EXPECT_EQ(seenServers[0].type, 4);
+    EXPECT_EQ(std::vector<uint8_t>(seenServers[0].address, seenServers[0].address + 4),
+              (std::vector<uint8_t>{192, 0, 2, 53}));
+    std::vector<std::wstring> expected;
+    if (c.logged) expected = {stopped[0], stopped[0]};
+    EXPECT_EQ(ScopedLogCapture::Messages(), expected);
+  }
+  EXPECT_EQ(TZelNic_EnumerateAddressInfo(nic, nullptr, nullptr), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(TZelNic_EnumerateDnsAddress(nullptr, &SeeServer, nullptr), ZEL_E_INVALID_ARGUMENT);
+  manager.Clear();
+}
+
+namespace {
+
+// The shared IP Helper table answers with the two adapters, kAdapterA at
+// index 42 and kAdapterB at 43, and interfaces of the listed indexes;
+// renewals are recorded.
+std::vector<DWORD> renewed;
+std::vector<DWORD> interfaceIndexes;
+DWORD renewResult = NO_ERROR;
+
+DWORD WINAPI TwoAdaptersInfo(PIP_ADAPTER_INFO buffer, PULONG size) {
+  if (buffer == nullptr || *size < 2 * sizeof(IP_ADAPTER_INFO)) {
+    *size = 2 * sizeof(IP_ADAPTER_INFO);
+    return ERROR_BUFFER_OVERFLOW;
+  }
+  buffer[0] = IP_ADAPTER_INFO{};
+  buffer[1] = IP_ADAPTER_INFO{};
+  std::strcpy(buffer[0].AdapterName, "{0A0A0A0A-1111-2222-0102-030405060708}");
+  buffer[0].Index = 42;
+  buffer[0].Next = &buffer[1];
+  std::strcpy(buffer[1].AdapterName, "{0B0B0B0B-3333-4444-090A-0B0C0D0E0F10}");
+  buffer[1].Index = 43;
+  return NO_ERROR;
+}
+DWORD WINAPI AnyIfEntry(PMIB_IFROW) { return NO_ERROR; }
+DWORD WINAPI ListedInterfaces(PIP_INTERFACE_INFO buffer, PULONG size) {
+  const ULONG needed = sizeof(IP_INTERFACE_INFO) + 2 * sizeof(IP_ADAPTER_INDEX_MAP);
+  if (buffer == nullptr || *size < needed) {
+    *size = needed;
+    return ERROR_INSUFFICIENT_BUFFER;
+  }
+  buffer->NumAdapters = static_cast<LONG>(interfaceIndexes.size());
+  for (size_t i = 0; i < interfaceIndexes.size(); ++i) {
+    buffer->Adapter[i] = IP_ADAPTER_INDEX_MAP{};
+    buffer->Adapter[i].Index = interfaceIndexes[i];
+  }
+  return NO_ERROR;
+}
+DWORD WINAPI RecordRenewal(PIP_ADAPTER_INDEX_MAP entry) {
+  renewed.push_back(entry->Index);
+  return renewResult;
+}
+
+class ScopedSharedTable {
+ public:
+  ScopedSharedTable() : table_(IpHelper::Instance()), saved_{table_.GetAdaptersInfo, table_.GetIfEntry,
+                                                               table_.GetInterfaceInfo, table_.IpRenewAddress} {
+    table_.GetAdaptersInfo = &TwoAdaptersInfo;
+    table_.GetIfEntry = &AnyIfEntry;
+    table_.GetInterfaceInfo = &ListedInterfaces;
+    table_.IpRenewAddress = &RecordRenewal;
+  }
+  ~ScopedSharedTable() {
+    table_.GetAdaptersInfo = saved_.adaptersInfo;
+    table_.GetIfEntry = saved_.ifEntry;
+    table_.GetInterfaceInfo = saved_.interfaceInfo;
+    table_.IpRenewAddress = saved_.renew;
+  }
+
+ private:
+  IpHelper& table_;
+  struct {
+    IpHelper::GetAdaptersInfoFunction adaptersInfo;
+    IpHelper::GetIfEntryFunction ifEntry;
+    IpHelper::GetInterfaceInfoFunction interfaceInfo;
+    IpHelper::IpAddressFunction renew;
+  } saved_;
+};
+
+const wchar_t kTcpipInterfaces[] = L"HKLM\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces";
+
+void SetDhcp(const std::wstring& adapterName, bool enabled) {
+  RegistryStorage(std::wstring(kTcpipInterfaces) + L"\\" + adapterName, false)
+      .Write(L"EnableDHCP", IO::StorageData(static_cast<uint32_t>(enabled ? 1 : 0)));
+}
+
+}  // namespace
+
+// Renewal asks only a working adapter with DHCP on, for the interface of its
+// own index; the manager-wide renewal asks every adapter and logs the first
+// failure once.
+TEST_F(DeviceList, RenewalOfTheDhcpLease) {
+  const ScopedSharedTable shared;
+  renewed.clear();
+  renewResult = NO_ERROR;
+  TZelNicManager* manager = nullptr;
+  ASSERT_EQ(TZelNicWin7Manager_New(&manager), ZEL_OK);
+  TZelNic* first = TZelNicManager_GetNic(manager, L"ROOT\\KESTRELTEST\\0001");
+  ASSERT_NE(first, nullptr);
+  struct Case {
+    const char* title;
+    bool dhcpFirst, dhcpSecond, secondWorking;
+    std::vector<DWORD> interfaces;
+    DWORD answer;
+    TZelResult first, manager;
+    std::vector<DWORD> renewed;  // by both calls
+  } cases[] = {
+      {"DHCP off", false, false, true, {42, 43}, NO_ERROR, ZEL_E_FAILED, ZEL_E_FAILED, {}},
+      {"working with DHCP", true, true, true, {42, 43}, NO_ERROR, ZEL_OK, ZEL_OK, {42, 42, 43}},
+      {"later adapters asked after a failure", false, true, true, {42, 43}, NO_ERROR, ZEL_E_FAILED, ZEL_E_FAILED,
+       {43}},
+      {"disabled adapter", true, true, false, {42, 43}, NO_ERROR, ZEL_OK, ZEL_E_FAILED, {42, 42}},
+      {"no interface of that index", true, true, true, {42}, NO_ERROR, ZEL_OK, ZEL_E_FAILED, {42, 42}},
+      {"the system refusing", true, true, true, {42, 43}, ERROR_NOT_SUPPORTED, ZEL_E_FAILED, ZEL_E_FAILED,
+       {42, 42, 43}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    SetDhcp(kAdapterA, c.dhcpFirst);
+    SetDhcp(kAdapterB, c.dhcpSecond);
+    Devices()[L"ROOT\\KESTRELTEST\\0002"].problem = c.secondWorking ? 0 : 22;
+    interfaceIndexes = c.interfaces;
+    renewResult = c.answer;
+    renewed.clear();
+    EXPECT_EQ(TZelNic_RenewAddress(first), c.first);
+    const ScopedLogCapture log;
+    EXPECT_EQ(TZelNicManager_RenewAddress(manager, ZEL_PROTOCOL_IPV4), c.manager);
+    EXPECT_EQ(renewed, c.renewed);
+    // One record for the first failure, none for the later ones.
+    EXPECT_EQ(ScopedLogCapture::Messages(), c.manager == ZEL_OK ? std::vector<std::wstring>{}
+                                                                  : std::vector<std::wstring>{L"handled some error."});
+  }
+  EXPECT_EQ(TZelNic_RenewAddress(nullptr), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(TZelNicManager_RenewAddress(nullptr, ZEL_PROTOCOL_IPV4), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(TZelNicManager_RenewAddress(manager, 2), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(TZelNicWin7Manager_Delete(manager), ZEL_OK);
+  RegistryStorage(kTcpipInterfaces, false).DeleteKey(kAdapterA, true);
+  RegistryStorage(kTcpipInterfaces, false).DeleteKey(kAdapterB, true);
 }
