@@ -279,7 +279,8 @@ void SetNumberDescription(const std::wstring& id) {
 }
 
 TEST_F(DeviceList, FillThatThrowsTakesTheManagerWithIt) {
-  SetNumberDescription(L"ROOT\\KESTRELTEST\\0001");
+  // The walk meets 0001 first.
+  SetNumberDescription(L"ROOT\\KESTRELTEST\\0002");
   TestFactory factory;
   EXPECT_THROW(factory.CreateManager(), std::logic_error);
   EXPECT_EQ(managersDestroyed, 1);
@@ -596,7 +597,7 @@ TEST_F(DeviceList, ManagerExportsOverTheVersionManager) {
   nics.clear();
   EXPECT_EQ(TZelNicManager_Enumerate(manager, &Collect, &nics), ZEL_OK);
   EXPECT_TRUE(nics.empty());
-  EXPECT_EQ(TZelNicWin7Manager_Delete(manager), ZEL_OK);
+  EXPECT_EQ(TZelNicWin2000Manager_Delete(manager), ZEL_OK);
 }
 
 TEST_F(DeviceList, ManagerWhoseWalkThrowsIsNotMade) {
@@ -643,7 +644,7 @@ TEST_F(DeviceList, FactoryByPlatformCode) {
     ASSERT_EQ(TZelNicWin7Manager_New(&made), ZEL_OK);
     TZelNicManagerFactory_Release(&factory, made);
     EXPECT_EQ(ScopedLogCapture::Messages(), (std::vector<std::wstring>{record, record}));
-    EXPECT_EQ(TZelNicWin7Manager_Delete(made), ZEL_OK);
+    EXPECT_EQ(TZelNicWin2000Manager_Delete(made), ZEL_OK);
   }
 }
 
@@ -837,7 +838,7 @@ TEST_F(DeviceList, RenewalOfTheDhcpLease) {
   EXPECT_EQ(TZelNic_RenewAddress(nullptr), ZEL_E_INVALID_ARGUMENT);
   EXPECT_EQ(TZelNicManager_RenewAddress(nullptr, ZEL_PROTOCOL_IPV4), ZEL_E_INVALID_ARGUMENT);
   EXPECT_EQ(TZelNicManager_RenewAddress(manager, 2), ZEL_E_INVALID_ARGUMENT);
-  EXPECT_EQ(TZelNicWin7Manager_Delete(manager), ZEL_OK);
+  EXPECT_EQ(TZelNicWin2000Manager_Delete(manager), ZEL_OK);
   RegistryStorage(kTcpipInterfaces, false).DeleteKey(kAdapterA, true);
   RegistryStorage(kTcpipInterfaces, false).DeleteKey(kAdapterB, true);
 }
