@@ -576,10 +576,6 @@ TEST_F(DeviceList, ManagerExportsOverTheVersionManager) {
   EXPECT_EQ(TZelNicManager_Enumerate(manager, &Collect, &nics), ZEL_OK);
   EXPECT_EQ(nics.size(), 2u);
 
-  // A callback that throws ends the walk with -5; nothing crosses the export.
-  const auto throwing = [](TZelNic*, void*) -> int32_t { throw std::runtime_error("caller's fault"); };
-  EXPECT_EQ(TZelNicManager_Enumerate(manager, throwing, nullptr), ZEL_E_FAILED);
-
   // Adapters added since appear after the update.
   Kestrel::Testing::FakeComponent later = tree.adapterA;
   later.pnpId = L"ROOT\\KESTRELTEST\\0006";
@@ -597,6 +593,20 @@ TEST_F(DeviceList, ManagerExportsOverTheVersionManager) {
   nics.clear();
   EXPECT_EQ(TZelNicManager_Enumerate(manager, &Collect, &nics), ZEL_OK);
   EXPECT_TRUE(nics.empty());
+  EXPECT_EQ(TZelNicWin2000Manager_Delete(manager), ZEL_OK);
+}
+
+// A callback that throws ends the walk with -5; nothing crosses the export.
+TEST_F(DeviceList, EnumerateCallbackThatThrows) {
+  TZelNicManager* manager = nullptr;
+  ASSERT_EQ(TZelNicWin7Manager_New(&manager), ZEL_OK);
+  int calls = 0;
+  const auto throwing = [](TZelNic*, void* user) -> int32_t {
+    ++*static_cast<int*>(user);
+    throw std::runtime_error("caller's fault");
+  };
+  EXPECT_EQ(TZelNicManager_Enumerate(manager, throwing, &calls), ZEL_E_FAILED);
+  EXPECT_EQ(calls, 1);
   EXPECT_EQ(TZelNicWin2000Manager_Delete(manager), ZEL_OK);
 }
 
