@@ -142,8 +142,8 @@ HRESULT OpenNetCfg(bool writeLock, const std::wstring& clientDescription, INetCf
   HRESULT result = CoInitialize(nullptr);
   if (FAILED(result)) return result;
   result = CreateInitialized(writeLock, clientDescription, netCfg, timeoutMs, lockHolder);
-  // The object is gone by now: the apartment (and with its last end the
-  // in-process server) may go after it.
+  // Every reference to the object has been given back by now, so the
+  // apartment may end (and the in-process server unload) after it.
   if (FAILED(result)) {
     CoUninitialize();
     return result;
