@@ -2,6 +2,7 @@
 
 #include "UtilityLibrary/Archive/CabinetFileTable.h"
 #include "UtilityLibrary/WinBase/Process.h"
+#include "UtilityLibrary/WinBase/QuotedArgument.h"
 
 namespace Kestrel::Archive {
 namespace {
@@ -11,10 +12,7 @@ std::optional<std::wstring> QuotedPath(const std::wstring& path) {
   if (path.find(L'"') != std::wstring::npos || (!path.empty() && (path[0] == L'/' || path[0] == L'-'))) {
     return std::nullopt;
   }
-  // Backslashes before the closing quote are doubled so that it stays one.
-  size_t trailing = 0;
-  while (trailing < path.size() && path[path.size() - 1 - trailing] == L'\\') ++trailing;
-  return L"\"" + path + std::wstring(trailing, L'\\') + L"\"";
+  return WinBase::QuotedArgument(path);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "UtilityLibrary/Nic/Netsh.h"
+#include "UtilityLibrary/WinBase/QuotedArgument.h"
 #include "UtilityLibrary/WinBase/RegistryStorage.h"
 
 namespace Kestrel::Nic {
@@ -40,7 +41,9 @@ std::wstring AddressCommands::GetConnectionName(const std::wstring& adapterName)
 
 bool AddressCommands::RunQuoted(const std::wstring& head, const std::wstring& name, const std::wstring& tail) {
   if (!IsQuotableName(name)) return false;
-  const std::wstring line = head + L"\"" + name + L"\"" + tail;
+  // Quoted by the argument rules, so that a name ending in a backslash does
+  // not escape the closing quote.
+  const std::wstring line = head + WinBase::QuotedArgument(name) + tail;
   if (line.size() >= kCommandLineCapacity) return false;
   return RunNetsh(line) == 0;
 }

@@ -48,7 +48,8 @@ class AddressCommands {
   const std::wstring& AdapterName() const { return adapterName_; }
 
  private:
-  // Runs head "name" tail; false when the line cannot be made or run.
+  // Runs head, the name as one quoted argument, and tail; false when the
+  // line cannot be made or run.
   static bool RunQuoted(const std::wstring& head, const std::wstring& name, const std::wstring& tail);
   bool RunForConnection(const std::wstring& head, const std::wstring& tail) const;
 

@@ -102,38 +102,49 @@ ScopedNetCfgCreator::ScopedNetCfgCreator(NetCfgCreator creator) : previous_(Curr
 
 ScopedNetCfgCreator::~ScopedNetCfgCreator() { CurrentCreator() = previous_; }
 
+namespace {
+
+// Makes the object, takes the write lock when asked and initialises it; the
+// object is handed out only when Initialize succeeded. Every reference taken
+// here is given back before it returns.
+HRESULT CreateInitialized(bool writeLock, const std::wstring& clientDescription, INetCfg** netCfg, DWORD timeoutMs,
+                          LPWSTR* lockHolder) {
+  ComHolder<INetCfg> created;
+  HRESULT result = CurrentCreator()(created.out());
+  if (FAILED(result)) return result;
+  if (!created) return E_POINTER;
+  ComHolder<INetCfgLock> lock;
+  bool locked = false;
+  if (writeLock) {
+    result = created.get()->QueryInterface(IID_INetCfgLock, reinterpret_cast<void**>(lock.out()));
+    if (FAILED(result)) return result;
+    result = lock.get()->AcquireWriteLock(timeoutMs, clientDescription.c_str(), lockHolder);
+    if (result == S_FALSE) result = NETCFG_E_NO_WRITE_LOCK;
+    if (FAILED(result)) return result;
+    locked = true;
+  }
+  result = created.get()->Initialize(nullptr);
+  if (FAILED(result)) {
+    if (locked) lock.get()->ReleaseWriteLock();
+    return result;
+  }
+  *netCfg = created.get();
+  (*netCfg)->AddRef();
+  return result;
+}
+
+}  // namespace
+
 HRESULT OpenNetCfg(bool writeLock, const std::wstring& clientDescription, INetCfg** netCfg, DWORD timeoutMs,
                    LPWSTR* lockHolder) {
   *netCfg = nullptr;
   *lockHolder = nullptr;
   HRESULT result = CoInitialize(nullptr);
   if (FAILED(result)) return result;
-
-  ComHolder<INetCfg> created;
-  result = CurrentCreator()(created.out());
-  if (SUCCEEDED(result) && !created) result = E_POINTER;
-  if (SUCCEEDED(result)) {
-    ComHolder<INetCfgLock> lock;
-    bool locked = false;
-    if (writeLock) {
-      result = created.get()->QueryInterface(IID_INetCfgLock, reinterpret_cast<void**>(lock.out()));
-      if (SUCCEEDED(result)) {
-        result = lock.get()->AcquireWriteLock(timeoutMs, clientDescription.c_str(), lockHolder);
-        if (result == S_FALSE) result = NETCFG_E_NO_WRITE_LOCK;
-        locked = SUCCEEDED(result);
-      }
-    }
-    if (SUCCEEDED(result)) {
-      result = created.get()->Initialize(nullptr);
-      if (SUCCEEDED(result)) {
-        *netCfg = created.get();
-        (*netCfg)->AddRef();
-      } else if (locked) {
-        lock.get()->ReleaseWriteLock();
-      }
-    }
-  }
-  if (result != S_OK) {
+  result = CreateInitialized(writeLock, clientDescription, netCfg, timeoutMs, lockHolder);
+  // Every reference to the object has been given back by now, so the
+  // apartment may end (and the in-process server unload) after it.
+  if (FAILED(result)) {
     CoUninitialize();
     return result;
   }

@@ -55,7 +55,8 @@ int32_t RunNetsh(const std::wstring& arguments) {
   parameters.arguments = arguments;
   parameters.hidden = true;
   WinBase::Process process;
-  if (!process.Start(parameters) || process.IsOpen()) return -1;
+  // A run whose exit code cannot be read has not succeeded.
+  if (!process.Start(parameters) || !process.HasExitCode()) return -1;
   return static_cast<int32_t>(process.ExitCode());
 }
 

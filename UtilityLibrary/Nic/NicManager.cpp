@@ -1,5 +1,6 @@
 #include "UtilityLibrary/Nic/NicManager.h"
 
+#include <memory>
 #include <new>
 
 #include "UtilityLibrary/Nic/NetCfg.h"
@@ -24,6 +25,8 @@ void NicManager::Clear() {
 bool NicManager::Update() {
   WinBase::ConfigManager configManager;
   try {
+    // A fresh list, so that adapters added since the last walk appear.
+    deviceList_ = WinBase::DeviceInfoSet(NetworkAdapterClassGuid(), std::wstring(), nullptr);
     configManager.Load();
     deviceList_.Enumerate(&NicManager::AddDevice, &configManager, this);
     configManager.Unload();
@@ -62,11 +65,14 @@ void NicManagerFactory::DestroyManager(NicManager* manager) {
   delete manager;
 }
 
-NicManager* NicManagerFactory::Filled(NicManager* manager) {
-  if (manager == nullptr) return nullptr;
+NicManager* NicManagerFactory::Filled(NicManager* made) {
+  // Held until filled: a walk that throws takes the manager, its adapters
+  // and its device list with it.
+  std::unique_ptr<NicManager> manager(made);
+  if (!manager) return nullptr;
   manager->Clear();
   manager->Update();
-  return manager;
+  return manager.release();
 }
 
 std::wstring Ipv6RenewalCommand(WinBase::TZelPlatformCode code) {

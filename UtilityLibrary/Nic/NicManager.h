@@ -26,8 +26,9 @@ class NicManager {
   virtual void DestroyInterface(NetworkInterface* adapter);
 
   void Clear();
-  // Adds an object for every accepted device; false when reading the
-  // device list failed (the adapters found before stay).
+  // Opens the device list afresh and adds an object for every accepted
+  // device; false when opening or reading the list failed (the adapters
+  // found before stay). Exceptions other than Win32Exception pass.
   bool Update();
 
   const std::map<std::wstring, NetworkInterface*>& Adapters() const { return adapters_; }
@@ -50,7 +51,8 @@ class NicManagerFactory {
 
  protected:
   // Clear and Update on a new manager; the manager whatever Update answered.
-  static NicManager* Filled(NicManager* manager);
+  // When Update throws, the manager is destroyed and the exception passes.
+  static NicManager* Filled(NicManager* made);
 };
 
 // The command that renews the IPv6 addresses of the machine on a platform;

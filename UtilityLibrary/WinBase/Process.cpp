@@ -26,11 +26,22 @@ bool Is9xShell() {
   }
 }
 
+Process::ExitCodeReader& CurrentExitCodeReader() {
+  static Process::ExitCodeReader reader = &GetExitCodeProcess;
+  return reader;
+}
+
 bool TimeIsUp(DWORD timeoutMs, DWORD startTick) {
   return timeoutMs != INFINITE && GetTickCount() - startTick > timeoutMs;
 }
 
 }  // namespace
+
+Process::ScopedExitCodeReader::ScopedExitCodeReader(ExitCodeReader reader) : previous_(CurrentExitCodeReader()) {
+  CurrentExitCodeReader() = reader;
+}
+
+Process::ScopedExitCodeReader::~ScopedExitCodeReader() { CurrentExitCodeReader() = previous_; }
 
 Process::Process() = default;
 
@@ -53,6 +64,7 @@ Process::Process(Process&& other) noexcept
       reopenForWait_(std::exchange(other.reopenForWait_, false)),
       threadId_(other.threadId_),
       exitCode_(other.exitCode_),
+      exitCodeRead_(other.exitCodeRead_),
       started_(other.started_),
       parameters_(std::move(other.parameters_)) {}
 
@@ -64,6 +76,7 @@ Process& Process::operator=(Process&& other) noexcept {
     reopenForWait_ = std::exchange(other.reopenForWait_, false);
     threadId_ = other.threadId_;
     exitCode_ = other.exitCode_;
+    exitCodeRead_ = other.exitCodeRead_;
     started_ = other.started_;
     parameters_ = std::move(other.parameters_);
   }
@@ -85,6 +98,7 @@ Process Process::Run(const LaunchParameters& parameters) {
 
 bool Process::Start(const LaunchParameters& parameters) {
   parameters_ = parameters;
+  exitCodeRead_ = false;
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   if (parameters.hidden) {
@@ -119,7 +133,8 @@ bool Process::WaitForThis(DWORD timeoutMs) {
   if (!handle_) return false;
   if (WaitForSingleObject(handle_.get(), timeoutMs) != WAIT_OBJECT_0) return false;
   DWORD exitCode = 0;
-  if (GetExitCodeProcess(handle_.get(), &exitCode)) exitCode_ = exitCode;
+  exitCodeRead_ = CurrentExitCodeReader()(handle_.get(), &exitCode) != FALSE;
+  if (exitCodeRead_) exitCode_ = exitCode;
   CloseProcessHandle();
   return true;
 }

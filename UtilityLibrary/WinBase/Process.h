@@ -47,11 +47,30 @@ class Process {
   uint32_t ProcessId() const { return processId_; }
   uint32_t ParentProcessId() const { return parentProcessId_; }
   uint32_t ThreadId() const { return threadId_; }
+  // The code read by the last completed wait; 0 before one.
   uint32_t ExitCode() const { return exitCode_; }
+  // False until a completed wait has read the exit code, and when that read
+  // failed: the process then counts as failed whatever ExitCode says.
+  bool HasExitCode() const { return exitCodeRead_; }
   bool IsStarted() const { return started_; }
   // True while the process handle is open (before a completed wait).
   bool IsOpen() const { return static_cast<bool>(handle_); }
   const LaunchParameters& Parameters() const { return parameters_; }
+
+  // The exit-code read of the waits (GetExitCodeProcess). A child's code
+  // stays readable once it has ended, so tests make the read fail through
+  // this for the waits that follow.
+  using ExitCodeReader = BOOL(WINAPI*)(HANDLE process, LPDWORD exitCode);
+  class ScopedExitCodeReader {
+   public:
+    explicit ScopedExitCodeReader(ExitCodeReader reader);
+    ~ScopedExitCodeReader();
+    ScopedExitCodeReader(const ScopedExitCodeReader&) = delete;
+    ScopedExitCodeReader& operator=(const ScopedExitCodeReader&) = delete;
+
+   private:
+    ExitCodeReader previous_;
+  };
 
  private:
   bool WaitForThis(DWORD timeoutMs);
@@ -66,6 +85,7 @@ class Process {
   bool reopenForWait_ = false;
   uint32_t threadId_ = 0;
   uint32_t exitCode_ = 0;
+  bool exitCodeRead_ = false;
   bool started_ = false;
   LaunchParameters parameters_;
 };

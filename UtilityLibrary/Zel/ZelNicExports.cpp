@@ -1,68 +1,17 @@
 // The TZelNicManagerFactory, TZelNicManager and TZelNic families.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <new>
-#include <string>
 
 #include "UtilityLibrary/Interface/ZelNic.h"
 #include "UtilityLibrary/Nic/NicManager.h"
-#include "UtilityLibrary/Nic/NicVersionManagers.h"
 #include "UtilityLibrary/WinBase/DebugLog.h"
 #include "UtilityLibrary/WinBase/Platform.h"
 #include "UtilityLibrary/Zel/ExportGuard.h"
+#include "UtilityLibrary/Zel/NicManagers.h"
+#include "UtilityLibrary/Zel/NicRecords.h"
 #include "UtilityLibrary/Zel/ScopedFree.h"
 
 using Kestrel::Nic::NetworkInterface;
-using Kestrel::Nic::NicManager;
-using Kestrel::Nic::NicManagerFactory;
-
-// One node of an address list: an address handle and the next node.
-struct TZelIpAddrNode {
-  TZelNetAddr* address;
-  TZelIpAddrNode* next;
-};
-
-// A list head of three words, all zero when empty.
-struct TZelIpAddrList {
-  TZelIpAddrNode* first;
-  TZelIpAddrNode* last;
-  uintptr_t count;
-};
-
-struct TZelNicNetInfo {
-  uintptr_t reserved;
-  TZelIpAddrList ipAddrList;
-  TZelIpAddrList subnetMaskList;
-  TZelIpAddrList gatewayList;
-  TZelIpAddrList nameServerList;
-  TZelIpAddrList dhcpServerList;
-};
-
-// One adapter; the interface object belongs to the manager.
-struct TZelNic {
-  NetworkInterface* nic;
-  TZelNicNetInfo netInfo;
-};
-
-typedef TZelNic* (*TZelNicMakeFunction)(NetworkInterface* nic);
-typedef void (*TZelNicFreeFunction)(TZelNic* nic);
-
-// Ordered by device instance id, plain code-unit comparison.
-using NicMap = std::map<std::wstring, TZelNic*>;
-
-struct TZelNicManager {
-  NicManager* manager;
-  NicMap* nics;
-  TZelNicMakeFunction make;
-  TZelNicFreeFunction free;
-  NicManagerFactory* factory;
-};
-
-struct TZelNicManagerFactory {
-  int32_t platformCode;
-};
 
 namespace {
 
@@ -73,202 +22,12 @@ using WinBase::LogWrite;
 
 bool IsKind(TZelProtocolKind kind) { return kind == ZEL_PROTOCOL_IPV4 || kind == ZEL_PROTOCOL_IPV6; }
 
-void ReleaseList(TZelIpAddrList& list) {
-  TZelIpAddrNode* node = list.first;
-  while (node != nullptr) {
-    TZelIpAddrNode* next = node->next;
-    if (node->address != nullptr) TZelNetAddr_Delete(node->address);
-    std::free(node);
-    node = next;
-  }
-  list = TZelIpAddrList{};
-}
-
-void FreeNic(TZelNic* nic) {
-  if (nic == nullptr) return;
-  TZelNicNetInfo& info = nic->netInfo;
-  for (TZelIpAddrList* list : {&info.ipAddrList, &info.subnetMaskList, &info.gatewayList, &info.nameServerList,
-                               &info.dhcpServerList})
-    ReleaseList(*list);
-  std::free(nic);
-}
-
-// The record with its five lists empty (zero-filled); the version's text
-// is logged when it cannot be made.
-TZelNic* MakeNic(NetworkInterface* nic, const wchar_t* versionText) {
-  if (nic == nullptr) return nullptr;
-  auto* record = static_cast<TZelNic*>(std::calloc(1, sizeof(TZelNic)));
-  if (record == nullptr) {
-    LogWrite(kLogLibraryFatal, L"memory shortage");
-    LogWrite(kLogLibraryError, versionText);
-    return nullptr;
-  }
-  record->nic = nic;
-  return record;
-}
-
-TZelNic* MakeWin2000Nic(NetworkInterface* nic) { return MakeNic(nic, L"TZelNicWin2000_Initialize"); }
-TZelNic* MakeWinXpNic(NetworkInterface* nic) { return MakeNic(nic, L"TZelNicWinXp_Initialize"); }
-TZelNic* MakeWinVistaNic(NetworkInterface* nic) { return MakeNic(nic, L"TZelNicWinVista_Initialize"); }
-TZelNic* MakeWin7Nic(NetworkInterface* nic) { return MakeNic(nic, L"TZelNicWin7_Initialize"); }
-
-// What tells the four version managers apart.
-struct Version {
-  NicManagerFactory* (*newFactory)();
-  TZelNicMakeFunction make;
-  const wchar_t* initializeText;  // the shared step's failure text
-  const wchar_t* newText;         // _New's failure text
-  WinBase::TZelLogCode newLevel;
-};
-
-template <typename Factory>
-NicManagerFactory* NewFactory() {
-  return new (std::nothrow) Factory();
-}
-
-const Version kWin2000 = {&NewFactory<Nic::NicWin2000ManagerFactory>, &MakeWin2000Nic, L"ZelNicManager_Initialize",
-                          L"TZelNicWin2000Manager_Initialize", kLogLibraryError};
-const Version kWinXp = {&NewFactory<Nic::NicWinXpManagerFactory>, &MakeWinXpNic, L"TZelNicManager_Initialize",
-                        L"TZelNicWinXpManager_Initialize", kLogLibraryError};
-const Version kWinVista = {&NewFactory<Nic::NicWinVistaManagerFactory>, &MakeWinVistaNic,
-                           L"TZelNicManager_Initialize", L"TZelNicWinVistaManager_Initialize", kLogLibraryFatal};
-const Version kWin7 = {&NewFactory<Nic::NicWin7ManagerFactory>, &MakeWin7Nic, L"TZelNicManager_Initialize",
-                       L"TZelNicWin7Manager_Initialize", kLogLibraryError};
-
-void ReleaseNics(TZelNicManager& record) {
-  if (record.nics == nullptr) return;
-  for (auto& entry : *record.nics) record.free(entry.second);
-  record.nics->clear();
-}
-
-// Handles for the manager's adapters in its order; stops at the first
-// adapter that gives none, keeping those made.
-void BuildNics(TZelNicManager& record) {
-  for (const auto& entry : record.manager->Adapters()) {
-    TZelNic* nic = record.make(entry.second);
-    if (nic == nullptr) {
-      LogWrite(kLogLibraryError, L"failed to make nic.");
-      return;
-    }
-    try {
-      record.nics->emplace(entry.first, nic);
-    } catch (...) {
-      record.free(nic);
-      throw;
-    }
-  }
-}
-
-// The shared step: the nics map, the manager from the factory and the
-// adapter handles.
-bool InitializeManager(TZelNicManager& record, NicManagerFactory& factory, TZelNicMakeFunction make) {
-  record.nics = new (std::nothrow) NicMap();
-  if (record.nics == nullptr) {
-    LogWrite(kLogLibraryFatal, L"memory shortage");
-    return false;
-  }
-  NicManager* manager = nullptr;
-  try {
-    manager = factory.CreateManager();
-  } catch (...) {
-    delete record.nics;
-    record.nics = nullptr;
-    throw;
-  }
-  if (manager == nullptr) {
-    LogWrite(kLogLibraryError, L"failed to create object.");
-    delete record.nics;
-    record.nics = nullptr;
-    return false;
-  }
-  record.manager = manager;
-  record.make = make;
-  record.free = &FreeNic;
-  BuildNics(record);
-  return true;
-}
-
-// Undoes whatever part of the record was set up.
-void EndManager(TZelNicManager& record, NicManagerFactory* factory) {
-  if (record.manager != nullptr && factory != nullptr) factory->DestroyManager(record.manager);
-  record.manager = nullptr;
-  if (record.nics != nullptr) {
-    for (auto& entry : *record.nics) FreeNic(entry.second);
-    delete record.nics;
-    record.nics = nullptr;
-  }
-}
-
-bool InitializeVersion(TZelNicManager& record, const Version& version) {
-  NicManagerFactory* factory = version.newFactory();
-  if (factory == nullptr) {
-    LogWrite(kLogLibraryFatal, L"memory shortage");
-    return false;
-  }
-  bool made = false;
-  try {
-    made = InitializeManager(record, *factory, version.make);
-  } catch (const std::bad_alloc&) {
-    LogWrite(kLogLibraryFatal, L"memory shortage");
-  } catch (...) {
-  }
-  if (!made) {
-    LogWrite(kLogLibraryError, version.initializeText);
-    EndManager(record, factory);
-    delete factory;
-    return false;
-  }
-  record.factory = factory;
-  return true;
-}
-
-// Hands out a manager only when every step succeeded; *out is NULL otherwise.
-TZelResult NewManager(TZelNicManager** out, const Version& version) {
-  if (out == nullptr) return ZEL_E_INVALID_ARGUMENT;
-  *out = nullptr;
-  try {
-    Zel::EnsureLibraryReady();
-  } catch (...) {
-    return ZEL_E_FAILED;
-  }
-  Zel::ScopedFree record(std::calloc(1, sizeof(TZelNicManager)));
-  if (!record.get()) {
-    LogWrite(kLogLibraryFatal, L"memory shortage");
-    return ZEL_E_OUT_OF_MEMORY;
-  }
-  if (!InitializeVersion(*static_cast<TZelNicManager*>(record.get()), version)) {
-    LogWrite(version.newLevel, version.newText);
-    return ZEL_E_FAILED;
-  }
-  *out = static_cast<TZelNicManager*>(record.release());
-  return ZEL_OK;
-}
-
 TZelResult DeleteManager(TZelNicManager* manager) {
   if (manager == nullptr) return ZEL_E_INVALID_ARGUMENT;
   return Zel::GuardExport(L"TZelNicManager_Delete", [&] {
-    EndManager(*manager, manager->factory);
-    delete manager->factory;
-    std::free(manager);
+    Zel::DeleteNicManager(manager);
     return ZEL_OK;
   });
-}
-
-// The version manager of a platform code; null with the log record of an
-// unsupported or unknown code.
-const Version* VersionOf(int32_t platformCode) {
-  switch (platformCode) {
-    case WinBase::kPlatformWin2000: return &kWin2000;
-    case WinBase::kPlatformWinXp: return &kWinXp;
-    case WinBase::kPlatformVista: return &kWinVista;
-    case WinBase::kPlatformWin7: return &kWin7;
-    default: break;
-  }
-  wchar_t text[64] = {};
-  const bool known = platformCode >= WinBase::kPlatformWin32s && platformCode <= WinBase::kPlatformWin7;
-  std::swprintf(text, 64, known ? L"unsupported OS [%d]" : L"unknown OS [%d]", static_cast<int>(platformCode));
-  LogWrite(kLogLibraryError, text);
-  return nullptr;
 }
 
 // Turns an address record into an address entry record for the caller.
@@ -375,27 +134,29 @@ ZEL_EXTERN_C TZelResult ZEL_API TZelNicManagerFactory_Delete(TZelNicManagerFacto
 ZEL_EXTERN_C TZelNicManager* ZEL_API TZelNicManagerFactory_Create(TZelNicManagerFactory* factory) {
   if (factory == nullptr) return nullptr;
   return Zel::GuardExportValue<TZelNicManager*>(nullptr, nullptr, [&]() -> TZelNicManager* {
-    const Version* version = VersionOf(factory->platformCode);
+    const Zel::NicVersion* version = Zel::NicVersionOf(factory->platformCode);
     if (version == nullptr) return nullptr;
     TZelNicManager* manager = nullptr;
-    return NewManager(&manager, *version) == ZEL_OK ? manager : nullptr;
+    return Zel::NewNicManager(&manager, *version) == ZEL_OK ? manager : nullptr;
   });
 }
 
 ZEL_EXTERN_C void ZEL_API TZelNicManagerFactory_Release(TZelNicManagerFactory* factory, TZelNicManager* manager) {
   if (factory == nullptr || manager == nullptr) return;
   Zel::GuardExportValue<int>(0, nullptr, [&] {
-    if (VersionOf(factory->platformCode) != nullptr) DeleteManager(manager);
+    if (Zel::NicVersionOf(factory->platformCode) != nullptr) DeleteManager(manager);
     return 0;
   });
 }
 
-ZEL_EXTERN_C TZelResult ZEL_API TZelNicWin2000Manager_New(TZelNicManager** out) { return NewManager(out, kWin2000); }
-ZEL_EXTERN_C TZelResult ZEL_API TZelNicWinXpManager_New(TZelNicManager** out) { return NewManager(out, kWinXp); }
-ZEL_EXTERN_C TZelResult ZEL_API TZelNicWinVistaManager_New(TZelNicManager** out) {
-  return NewManager(out, kWinVista);
+ZEL_EXTERN_C TZelResult ZEL_API TZelNicWin2000Manager_New(TZelNicManager** out) {
+  return Zel::NewNicManager(out, Zel::kNicWin2000);
 }
-ZEL_EXTERN_C TZelResult ZEL_API TZelNicWin7Manager_New(TZelNicManager** out) { return NewManager(out, kWin7); }
+ZEL_EXTERN_C TZelResult ZEL_API TZelNicWinXpManager_New(TZelNicManager** out) { return Zel::NewNicManager(out, Zel::kNicWinXp); }
+ZEL_EXTERN_C TZelResult ZEL_API TZelNicWinVistaManager_New(TZelNicManager** out) {
+  return Zel::NewNicManager(out, Zel::kNicWinVista);
+}
+ZEL_EXTERN_C TZelResult ZEL_API TZelNicWin7Manager_New(TZelNicManager** out) { return Zel::NewNicManager(out, Zel::kNicWin7); }
 
 // Also exported as TZelNicWinXpManager_Delete, TZelNicWinVistaManager_Delete
 // and TZelNicWin7Manager_Delete.
@@ -405,28 +166,21 @@ ZEL_EXTERN_C TZelResult ZEL_API TZelNicWin2000Manager_Delete(TZelNicManager* man
 
 ZEL_EXTERN_C TZelResult ZEL_API TZelNicManager_Update(TZelNicManager* manager) {
   if (manager == nullptr) return ZEL_E_INVALID_ARGUMENT;
-  return Zel::GuardExport(L"TZelNicManager_Update", [&] {
-    manager->manager->Clear();
-    const bool updated = manager->manager->Update();
-    ReleaseNics(*manager);
-    if (!updated) {
-      LogWrite(kLogLibraryError, L"failed to update.");
-      return ZEL_E_FAILED;
-    }
-    BuildNics(*manager);
-    return ZEL_OK;
-  });
+  return Zel::GuardExport(L"TZelNicManager_Update", [&] { return Zel::UpdateNicManager(*manager); });
 }
 
 ZEL_EXTERN_C TZelResult ZEL_API TZelNicManager_Enumerate(TZelNicManager* manager, TZelNicEnumerateCallback callback,
                                                          void* userData) {
   if (manager == nullptr || callback == nullptr) return ZEL_E_INVALID_ARGUMENT;
-  for (const auto& entry : *manager->nics) {
-    const int32_t answer = callback(entry.second, userData);
-    if (answer == ZEL_STOP) return ZEL_OK;
-    if (answer != 0) return answer;
-  }
-  return ZEL_OK;
+  // The caller's callback runs inside the guard: what it throws ends the walk.
+  return Zel::GuardExport(L"TZelNicManager_Enumerate", [&]() -> TZelResult {
+    for (const auto& entry : *manager->nics) {
+      const int32_t answer = callback(entry.second, userData);
+      if (answer == ZEL_STOP) return ZEL_OK;
+      if (answer != 0) return answer;
+    }
+    return ZEL_OK;
+  });
 }
 
 ZEL_EXTERN_C TZelNic* ZEL_API TZelNicManager_GetNic(TZelNicManager* manager, const wchar_t* deviceInstanceId) {
@@ -479,16 +233,21 @@ ZEL_EXTERN_C TZelResult ZEL_API TZelNicManager_IsProtocolEnabled(TZelNicManager*
 ZEL_EXTERN_C TZelResult ZEL_API TZelNicManager_IsAddressAssigned(TZelNicManager* manager, TZelProtocolKind kind,
                                                                  uint8_t* assigned) {
   if (manager == nullptr || assigned == nullptr || !IsKind(kind)) return ZEL_E_INVALID_ARGUMENT;
-  for (const auto& entry : *manager->nics) {
-    if (entry.second == nullptr) continue;
-    uint8_t one = 0;
-    if (TZelNic_IsAddressAssigned(entry.second, kind, &one) == ZEL_OK && one != 0) {
-      *assigned = 1;
-      return ZEL_OK;
+  return Zel::GuardExport(L"TZelNicManager_IsAddressAssigned", [&] {
+    for (const auto& entry : *manager->nics) {
+      if (entry.second == nullptr) continue;
+      uint8_t one = 0;
+      // A query that failed is no answer: its code ends the question.
+      const TZelResult result = TZelNic_IsAddressAssigned(entry.second, kind, &one);
+      if (result != ZEL_OK) return result;
+      if (one != 0) {
+        *assigned = 1;
+        return ZEL_OK;
+      }
     }
-  }
-  *assigned = 0;
-  return ZEL_OK;
+    *assigned = 0;
+    return ZEL_OK;
+  });
 }
 
 ZEL_EXTERN_C TZelResult ZEL_API TZelNicManager_RenewAddress(TZelNicManager* manager, TZelProtocolKind kind) {

@@ -2,6 +2,7 @@
 // the test puts into the prefix's system folder for the length of the run
 // (the prefix's own netsh is kept aside and put back afterwards).
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include "RecordingNetsh.h"
 #include "UtilityLibrary/Nic/AddressCommands.h"
 #include "UtilityLibrary/Nic/Netsh.h"
+#include "UtilityLibrary/WinBase/Process.h"
+#include "UtilityLibrary/WinBase/QuotedArgument.h"
 #include "UtilityLibrary/WinBase/RegistryStorage.h"
 #include "UtilityLibrary/WinBase/StringUtility.h"
 
@@ -212,6 +215,56 @@ TEST_F(AddressCommandsTest, RefusesNamesThatCouldReshapeTheLine) {
   AddressCommands quotedAdapter(L"{0D5C2A10\"}");
   EXPECT_FALSE(quotedAdapter.SetDhcpAddress());
   EXPECT_TRUE(Runs().empty());
+}
+
+// A recorded line split the way netsh's C run time splits its arguments.
+std::vector<std::wstring> Arguments(const std::wstring& line) {
+  std::vector<std::wstring> arguments;
+  int count = 0;
+  LPWSTR* split = CommandLineToArgvW((L"netsh " + line).c_str(), &count);
+  if (split == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.emplace_back(split[i]);
+  LocalFree(split);
+  return arguments;
+}
+
+// Backslashes belong to the name; before the closing quote they would
+// escape it and join the rest of the line to the name.
+TEST_F(AddressCommandsTest, NamesWithBackslashesStayOneArgument) {
+  for (const std::wstring name : {L"LAN\\", L"LAN\\\\", L"\\\\server\\LAN\\", L"C:\\LAN", L"LAN\\ 2"}) {
+    SCOPED_TRACE(Kestrel::WinBase::ToNarrowText(name, Kestrel::WinBase::kUtf8CodePage));
+    SetConnectionName(name);
+    Netsh::Start(nullptr);
+    AddressCommands commands(kAdapter);
+    EXPECT_TRUE(commands.SetInterfaceEnabled(false));
+    EXPECT_TRUE(commands.DeleteDnsAddress(V4(L"192.0.2.53")));
+    const std::vector<std::wstring> runs = Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(Arguments(runs[0]), (std::vector<std::wstring>{L"interface", L"set", L"interface", name, L"disabled"}));
+    EXPECT_EQ(Arguments(runs[1]), (std::vector<std::wstring>{L"interface", L"ip", L"delete", L"dns", name,
+                                                              L"192.0.2.53"}));
+  }
+  EXPECT_EQ(Arguments(L"interface set interface " + Kestrel::WinBase::QuotedArgument(L"a\\\"b\\") + L" x"),
+            (std::vector<std::wstring>{L"interface", L"set", L"interface", L"a\\\"b\\", L"x"}));
+}
+
+BOOL WINAPI UnreadableExitCode(HANDLE, LPDWORD) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+// netsh ran and ended, but its exit code could not be read: no success.
+TEST_F(AddressCommandsTest, RunWithoutExitCodeFails) {
+  Netsh::Start(L"0");
+  {
+    const Kestrel::WinBase::Process::ScopedExitCodeReader unreadable(&UnreadableExitCode);
+    EXPECT_EQ(Kestrel::Nic::RunNetsh(L"interface show interface"), -1);
+    AddressCommands commands(kAdapter);
+    EXPECT_FALSE(commands.SetDhcpAddress());
+  }
+  EXPECT_EQ(Runs().size(), 2u);
+  AddressCommands commands(kAdapter);
+  EXPECT_TRUE(commands.SetDhcpAddress());
 }
 
 TEST_F(AddressCommandsTest, ConnectionNameAndRunner) {

@@ -28,6 +28,13 @@ inline long& OutstandingReferences() {
   return count;
 }
 
+// Whether the calling thread is still in a COM apartment.
+inline bool InApartment() {
+  APTTYPE type = APTTYPE_CURRENT;
+  APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+  return SUCCEEDED(CoGetApartmentType(&type, &qualifier));
+}
+
 inline LPWSTR ComText(const std::wstring& text) {
   auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
   std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
@@ -47,7 +54,8 @@ inline LPWSTR ComText(const std::wstring& text) {
       return 0;                                                                                \
     }                                                                                          \
     --OutstandingReferences();                                                                 \
-    return static_cast<ULONG>(--references_);                                                  \
+    if (--references_ == 0) apartmentAtLastRelease = InApartment();                            \
+    return static_cast<ULONG>(references_);                                                    \
   }                                                                                            \
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {                  \
     *out = nullptr;                                                                            \
@@ -60,7 +68,9 @@ inline LPWSTR ComText(const std::wstring& text) {
     AddRef();                                                                                  \
     return S_OK;                                                                               \
   }                                                                                            \
-  long references_ = 0;
+  long references_ = 0;                                                                        \
+  /* whether the releasing thread was still in its apartment at the last Release */          \
+  bool apartmentAtLastRelease = false;
 
 class FakeComponent;
 

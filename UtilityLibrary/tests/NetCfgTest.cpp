@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "FakeNetCfg.h"
 #include "UtilityLibrary/Nic/NetCfg.h"
 
 using namespace Kestrel::Nic;
 using Kestrel::Testing::FakeTree;
+using Kestrel::Testing::InApartment;
 using Kestrel::Testing::OutstandingReferences;
 
 namespace {
@@ -98,6 +101,46 @@ TEST_F(FakeConfiguration, FailedInitialiseGivesTheLockBack) {
     EXPECT_EQ(context.Get(), nullptr);
   }
   EXPECT_TRUE(tree.netCfg.lockedBy.empty());
+}
+
+// Each case on a thread without COM of its own, so that the context's
+// CoInitialize is the thread's first and its CoUninitialize ends the
+// apartment: the object has to be gone by then.
+TEST_F(FakeConfiguration, ObjectIsReleasedInsideItsApartment) {
+  struct Case {
+    const char* title;
+    bool writeLock;
+    const wchar_t* otherHolder;
+    HRESULT initializeResult;
+    bool opens;
+  } cases[] = {
+      {"write lock held by another program", true, L"Other Setup", S_OK, false},
+      {"Initialize failing", false, L"", E_FAIL, false},
+      {"Initialize failing under the write lock", true, L"", E_FAIL, false},
+      {"opened and closed", true, L"", S_OK, true},
+      // Any success of Initialize opens the context, which keeps COM until it closes.
+      {"Initialize answering S_FALSE", false, L"", S_FALSE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    tree.netCfg.otherHolder = c.otherHolder;
+    tree.netCfg.initializeResult = c.initializeResult;
+    tree.netCfg.apartmentAtLastRelease = false;
+    bool opened = false, inApartmentWhileOpen = false, inApartmentAfter = true;
+    std::thread([&] {
+      {
+        NetCfg context(c.writeLock, kWriteLockClient, kWriteLockTimeoutMs);
+        opened = context.Get() != nullptr;
+        inApartmentWhileOpen = InApartment();
+      }
+      inApartmentAfter = InApartment();
+    }).join();
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_EQ(inApartmentWhileOpen, c.opens);
+    EXPECT_FALSE(inApartmentAfter) << "CoInitialize and CoUninitialize do not pair up";
+    EXPECT_TRUE(tree.netCfg.apartmentAtLastRelease);
+    EXPECT_TRUE(tree.netCfg.lockedBy.empty());
+  }
 }
 
 TEST_F(FakeConfiguration, BindingEnabledAndDisabled) {

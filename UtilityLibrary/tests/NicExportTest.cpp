@@ -3,9 +3,11 @@
 // puts into the prefix (ScriptedAdapter/with-scripted-adapter.sh) on the
 // Windows version it is given.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,36 @@ TEST_F(NicExportTest, RefusesBadKindsAndMissingHandles) {
   EXPECT_EQ(Ambry().TZelNicManager_Update(nullptr), ZEL_E_INVALID_ARGUMENT);
 }
 
+// The scripted device's description as the device list reads it: text, or
+// a number, which the description read refuses ("not implemented").
+void SetDescription(bool asText) {
+  const std::wstring key = std::wstring(L"System\\CurrentControlSet\\Enum\\") + Scripted::kDeviceId;
+  const DWORD number = 1;
+  const DWORD size = static_cast<DWORD>((wcslen(Scripted::kDescription) + 1) * sizeof(wchar_t));
+  ASSERT_EQ(asText ? RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"DeviceDesc", REG_SZ, Scripted::kDescription,
+                                     size)
+                   : RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"DeviceDesc", REG_DWORD, &number,
+                                     sizeof(number)),
+            ERROR_SUCCESS);
+}
+
+TEST_F(NicExportTest, FailingDeviceWalkLeavesNoHandles) {
+  ASSERT_NE(Adapter(), nullptr);
+  SetDescription(false);
+  EXPECT_EQ(Ambry().TZelNicManager_Update(manager_), ZEL_E_FAILED);
+  EXPECT_EQ(Adapter(), nullptr);
+  EXPECT_TRUE(Nics().empty());
+  // No manager is made over such a walk either.
+  EXPECT_EQ(Ambry().TZelNicManagerFactory_Create(factory_), nullptr);
+  TZelNicManager* manager = nullptr;
+  EXPECT_EQ(Ambry().TZelNicWin7Manager_New(&manager), ZEL_E_FAILED);
+  EXPECT_EQ(manager, nullptr);
+
+  SetDescription(true);
+  ASSERT_EQ(Ambry().TZelNicManager_Update(manager_), ZEL_OK);
+  EXPECT_NE(Adapter(), nullptr);
+}
+
 // What the script holds after the library's changes.
 std::string ScriptValue(const char* key) { return Scripted::Value(Scripted::ReadScript(), key, ""); }
 
@@ -348,6 +380,28 @@ TEST_F(NicExportNetshTest, RunsTheLinesOfTheAddressExports) {
     EXPECT_EQ(c.call(Adapter(), &v6, &v4, &mask), c.result);
     EXPECT_EQ(Netsh::Runs(), c.lines);
   }
+  // A connection name that ends in a backslash stays one argument.
+  const std::wstring connectionKey =
+      std::wstring(L"System\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\") +
+      Scripted::kAdapterGuid + L"\\Connection";
+  const auto name = [&](const std::wstring& text) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, connectionKey.c_str(), L"Name", REG_SZ, text.c_str(),
+                              static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  };
+  name(L"LAN\\");
+  Netsh::Start(nullptr);
+  EXPECT_EQ(Ambry().TZelNic_DeleteDnsAddress(Adapter(), &v4), ZEL_OK);
+  name(Scripted::kConnectionName);
+  const std::vector<std::wstring> runs = Netsh::Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW((L"netsh " + runs[0]).c_str(), &count);
+  ASSERT_NE(arguments, nullptr);
+  EXPECT_EQ(std::vector<std::wstring>(arguments + 1, arguments + count),
+            (std::vector<std::wstring>{L"interface", L"ip", L"delete", L"dns", L"LAN\\", L"192.0.2.20"}));
+  LocalFree(arguments);
+
   // An address of an unknown type runs nothing.
   Netsh::Start(nullptr);
   EXPECT_EQ(Ambry().TZelNic_AddDnsAddress(Adapter(), &invalid), ZEL_E_FAILED);

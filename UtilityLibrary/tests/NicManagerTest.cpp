@@ -24,9 +24,12 @@
 #include "UtilityLibrary/Nic/Implements/WinVistaImpl.h"
 #include "UtilityLibrary/Nic/NicManager.h"
 #include "UtilityLibrary/Nic/NicVersionManagers.h"
+#include "UtilityLibrary/Interface/ZelNic.h"
+#include "UtilityLibrary/WinBase/DebugLog.h"
 #include "UtilityLibrary/WinBase/IO/StorageData.h"
 #include "UtilityLibrary/WinBase/RegistryStorage.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
+#include "UtilityLibrary/Zel/NicRecords.h"
 
 using namespace Kestrel::Nic;
 using namespace Kestrel::WinBase;
@@ -68,6 +71,7 @@ void RegisterDevice(const DeviceScript& device) {
 }
 
 int destroyed = 0;
+int managersDestroyed = 0;
 
 // One address of the adapter named in the list, with scripted origins:
 // Wine reports DHCP origins for every address.
@@ -83,6 +87,8 @@ ULONG WINAPI OneAddress(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES buffer, PULON
     IP_ADAPTER_ADDRESSES adapter;
     IP_ADAPTER_UNICAST_ADDRESS unicast;
     SOCKADDR_INET address;
+    IP_ADAPTER_DNS_SERVER_ADDRESS dns;
+    SOCKADDR_INET dnsAddress;
     char name[64];
   };
   if (*size < sizeof(List)) {
@@ -98,6 +104,11 @@ ULONG WINAPI OneAddress(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES buffer, PULON
   list->unicast.PrefixOrigin = origins.prefixOrigin;
   list->unicast.SuffixOrigin = origins.suffixOrigin;
   list->adapter.FirstUnicastAddress = &list->unicast;
+  // One DNS server, 192.0.2.53.
+  list->dnsAddress.Ipv4.sin_family = AF_INET;
+  list->dnsAddress.Ipv4.sin_addr.s_addr = htonl(0xC0000235);
+  list->dns.Address.lpSockaddr = reinterpret_cast<sockaddr*>(&list->dnsAddress);
+  list->adapter.FirstDnsServerAddress = &list->dns;
   return NO_ERROR;
 }
 
@@ -136,9 +147,12 @@ class TestAdapter : public NetworkInterface {
   bool dhcp = true;
   AddressConfig config;
   bool scriptedAddresses = false;
+  bool ipHelperMissing = false;
 
  protected:
   std::unique_ptr<IpHelper> LoadIpHelper() const override {
+    // What the real table throws when iphlpapi.dll does not load.
+    if (ipHelperMissing) throw Win32Exception("LoadLibrary", ERROR_MOD_NOT_FOUND);
     auto table = NetworkInterface::LoadIpHelper();
     if (scriptedAddresses) table->GetAdaptersAddresses = &OneAddress;
     return table;
@@ -149,6 +163,7 @@ class TestAdapter : public NetworkInterface {
 // `limit` adapter objects.
 class TestManager : public NicManager {
  public:
+  ~TestManager() override { ++managersDestroyed; }
   bool IsOwnDevice(const DeviceInfo& device) override { return IsPhysicalAdapter(device.GetInstanceId()); }
   NetworkInterface* CreateInterface(const DeviceInfoSet& list, const DeviceInfo& device) override {
     ++asked;
@@ -172,6 +187,7 @@ class DeviceList : public ::testing::Test {
     OutstandingReferences() = 0;
     FakeTree::Current() = &tree;
     destroyed = 0;
+    managersDestroyed = 0;
     statusFailure = 0;
     Devices().clear();
     RemoveTestDevices();
@@ -253,6 +269,38 @@ TEST_F(DeviceList, FactoryFillsAndEndsItsManager) {
   factory.DestroyManager(manager);
   EXPECT_EQ(destroyed, 2);
   factory.DestroyManager(nullptr);
+}
+
+// A device description stored as a number: reading it throws "not
+// implemented", which is no Win32Exception and so passes the walk.
+void SetNumberDescription(const std::wstring& id) {
+  RegistryStorage(L"HKLM\\System\\CurrentControlSet\\Enum\\" + id, false)
+      .Write(L"DeviceDesc", IO::StorageData(static_cast<uint32_t>(1)));
+}
+
+TEST_F(DeviceList, FillThatThrowsTakesTheManagerWithIt) {
+  // The walk meets 0001 first.
+  SetNumberDescription(L"ROOT\\KESTRELTEST\\0002");
+  TestFactory factory;
+  EXPECT_THROW(factory.CreateManager(), std::logic_error);
+  EXPECT_EQ(managersDestroyed, 1);
+  // The adapter made before the throw went with it.
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(DeviceList, UpdateSeesAdaptersAddedSince) {
+  TestManager manager;
+  ASSERT_TRUE(manager.Update());
+  EXPECT_EQ(manager.Adapters().size(), 2u);
+  Kestrel::Testing::FakeComponent later = tree.adapterA;
+  later.pnpId = L"ROOT\\KESTRELTEST\\0006";
+  tree.adapterClass.components.push_back(&later);
+  RegisterDevice({later.pnpId, L"Later adapter", 0, 0});
+  manager.Clear();
+  ASSERT_TRUE(manager.Update());
+  EXPECT_EQ(Ids(manager), (std::vector<std::wstring>{L"ROOT\\KESTRELTEST\\0001", L"ROOT\\KESTRELTEST\\0002",
+                                                     L"ROOT\\KESTRELTEST\\0006"}));
+  manager.Clear();
 }
 
 TEST_F(DeviceList, DevicesAndTheirProperties) {
@@ -475,4 +523,332 @@ TEST(Ipv6Renewal, CommandByPlatform) {
       {kPlatformVista, L"ipconfig /renew6"}, {kPlatformWin7, L"ipconfig /renew6"},
   };
   for (const Case& c : cases) EXPECT_EQ(Ipv6RenewalCommand(c.code), c.command) << c.code;
+}
+
+namespace {
+
+// The messages of the debug-log records written meanwhile.
+class ScopedLogCapture {
+ public:
+  ScopedLogCapture() : previous_(SetDebugOutput(&Capture)) { Parts().clear(); }
+  ~ScopedLogCapture() { SetDebugOutput(previous_); }
+  static std::vector<std::wstring> Messages() {
+    std::vector<std::wstring> messages;
+    for (size_t i = 1; i < Parts().size(); i += 3) messages.push_back(Parts()[i]);
+    return messages;
+  }
+
+ private:
+  static std::vector<std::wstring>& Parts() {
+    static std::vector<std::wstring> parts;
+    return parts;
+  }
+  static void Capture(const wchar_t* text) { Parts().emplace_back(text); }
+  DebugOutput previous_;
+};
+
+// A manager record over a manager of the test's own, as the exports see one.
+struct HandMadeRecord {
+  explicit HandMadeRecord(const NicManager& manager) {
+    handles.reserve(manager.Adapters().size());
+    for (const auto& entry : manager.Adapters()) {
+      handles.push_back(TZelNic{entry.second, {}});
+      nics[entry.first] = &handles.back();
+    }
+    record.nics = &nics;
+  }
+  std::vector<TZelNic> handles;
+  Kestrel::Zel::NicMap nics;
+  TZelNicManager record = {};
+};
+
+int32_t Collect(TZelNic* nic, void* user) {
+  static_cast<std::vector<TZelNic*>*>(user)->push_back(nic);
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(DeviceList, ManagerExportsOverTheVersionManager) {
+  TZelNicManager* manager = nullptr;
+  ASSERT_EQ(TZelNicWin7Manager_New(&manager), ZEL_OK);
+  std::vector<TZelNic*> nics;
+  EXPECT_EQ(TZelNicManager_Enumerate(manager, &Collect, &nics), ZEL_OK);
+  EXPECT_EQ(nics.size(), 2u);
+
+  // Adapters added since appear after the update.
+  Kestrel::Testing::FakeComponent later = tree.adapterA;
+  later.pnpId = L"ROOT\\KESTRELTEST\\0006";
+  tree.adapterClass.components.push_back(&later);
+  RegisterDevice({later.pnpId, L"Later adapter", 0, 0});
+  EXPECT_EQ(TZelNicManager_GetNic(manager, later.pnpId.c_str()), nullptr);
+  ASSERT_EQ(TZelNicManager_Update(manager), ZEL_OK);
+  EXPECT_NE(TZelNicManager_GetNic(manager, later.pnpId.c_str()), nullptr);
+
+  // An update whose walk throws hands out no handle to the adapters it ended.
+  SetNumberDescription(L"ROOT\\KESTRELTEST\\0001");
+  EXPECT_EQ(TZelNicManager_Update(manager), ZEL_E_FAILED);
+  EXPECT_EQ(TZelNicManager_GetNic(manager, L"ROOT\\KESTRELTEST\\0001"), nullptr);
+  EXPECT_EQ(TZelNicManager_GetNic(manager, L"ROOT\\KESTRELTEST\\0002"), nullptr);
+  nics.clear();
+  EXPECT_EQ(TZelNicManager_Enumerate(manager, &Collect, &nics), ZEL_OK);
+  EXPECT_TRUE(nics.empty());
+  EXPECT_EQ(TZelNicWin2000Manager_Delete(manager), ZEL_OK);
+}
+
+// A callback that throws ends the walk with -5; nothing crosses the export.
+TEST_F(DeviceList, EnumerateCallbackThatThrows) {
+  TZelNicManager* manager = nullptr;
+  ASSERT_EQ(TZelNicWin7Manager_New(&manager), ZEL_OK);
+  int calls = 0;
+  const auto throwing = [](TZelNic*, void* user) -> int32_t {
+    ++*static_cast<int*>(user);
+    throw std::runtime_error("caller's fault");
+  };
+  EXPECT_EQ(TZelNicManager_Enumerate(manager, throwing, &calls), ZEL_E_FAILED);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(TZelNicWin2000Manager_Delete(manager), ZEL_OK);
+}
+
+TEST_F(DeviceList, ManagerWhoseWalkThrowsIsNotMade) {
+  SetNumberDescription(L"ROOT\\KESTRELTEST\\0001");
+  const ScopedLogCapture log;
+  TZelNicManager* manager = reinterpret_cast<TZelNicManager*>(1);
+  EXPECT_EQ(TZelNicWin7Manager_New(&manager), ZEL_E_FAILED);
+  EXPECT_EQ(manager, nullptr);
+  EXPECT_EQ(ScopedLogCapture::Messages(),
+            (std::vector<std::wstring>{L"failed to create object.", L"TZelNicManager_Initialize",
+                                       L"TZelNicWin7Manager_Initialize"}));
+}
+
+TEST_F(DeviceList, FailedAddressQueryIsNoAnswer) {
+  TestManager manager;
+  ASSERT_TRUE(manager.Update());
+  HandMadeRecord made(manager);
+  for (const auto& entry : manager.Adapters()) static_cast<TestAdapter*>(entry.second)->ipHelperMissing = true;
+  uint8_t assigned = 9;
+  EXPECT_EQ(TZelNicManager_IsAddressAssigned(&made.record, ZEL_PROTOCOL_IPV6, &assigned), ZEL_E_FAILED);
+  EXPECT_EQ(TZelNic_IsAddressAssigned(made.handles.data(), ZEL_PROTOCOL_IPV4, &assigned), ZEL_E_FAILED);
+  EXPECT_EQ(assigned, 9);
+  manager.Clear();
+}
+
+// Codes 0 to 14: managers for 2000, XP, Vista and 7 only; the others name
+// their code, and Release leaves a manager alone for them.
+TEST_F(DeviceList, FactoryByPlatformCode) {
+  for (int32_t code = 0; code <= 14; ++code) {
+    SCOPED_TRACE(code);
+    const bool supported = code == 9 || code == 10 || code == 12 || code == 13;
+    const std::wstring record = code >= 1 && code <= 13 ? L"unsupported OS [" + std::to_wstring(code) + L"]"
+                                                        : L"unknown OS [" + std::to_wstring(code) + L"]";
+    TZelNicManagerFactory factory = {code};
+    const ScopedLogCapture log;
+    TZelNicManager* manager = TZelNicManagerFactory_Create(&factory);
+    EXPECT_EQ(manager != nullptr, supported);
+    EXPECT_EQ(ScopedLogCapture::Messages(), supported ? std::vector<std::wstring>{} : std::vector<std::wstring>{record});
+    if (supported) {
+      TZelNicManagerFactory_Release(&factory, manager);
+      continue;
+    }
+    TZelNicManager* made = nullptr;
+    ASSERT_EQ(TZelNicWin7Manager_New(&made), ZEL_OK);
+    TZelNicManagerFactory_Release(&factory, made);
+    EXPECT_EQ(ScopedLogCapture::Messages(), (std::vector<std::wstring>{record, record}));
+    EXPECT_EQ(TZelNicWin2000Manager_Delete(made), ZEL_OK);
+  }
+}
+
+namespace {
+
+std::vector<TZelNicAddressInfo> seenAddresses;
+std::vector<TZelIpAddr> seenServers;
+int32_t addressAnswer = 0;
+
+int32_t SeeAddress(const TZelNicAddressInfo* info, void*) {
+  seenAddresses.push_back(*info);
+  return addressAnswer;
+}
+int32_t SeeServer(const TZelIpAddr* server, void*) {
+  seenServers.push_back(*server);
+  return addressAnswer;
+}
+
+}  // namespace
+
+// The walks end at any nonzero answer; only answers other than ZEL_STOP are
+// logged, and the result is 0 either way.
+TEST_F(DeviceList, AddressAndDnsWalks) {
+  TestManager manager;
+  ASSERT_TRUE(manager.Update());
+  HandMadeRecord made(manager);
+  TZelNic* nic = made.nics.at(L"ROOT\\KESTRELTEST\\0001");
+  static_cast<TestAdapter*>(nic->nic)->scriptedAddresses = true;
+  origins.adapterName = "{0A0A0A0A-1111-2222-0102-030405060708}";
+  origins.family = AF_INET6;
+  struct Case {
+    IP_PREFIX_ORIGIN prefix;
+    IP_SUFFIX_ORIGIN suffix;
+    int32_t answer;
+    int32_t origin;
+    bool logged;
+  } cases[] = {
+      {IpPrefixOriginWellKnown, IpSuffixOriginLinkLayerAddress, 0, 5, false},
+      {IpPrefixOriginRouterAdvertisement, IpSuffixOriginRandom, ZEL_STOP, 4, false},
+      {IpPrefixOriginDhcp, IpSuffixOriginDhcp, 7, 0, true},
+      {IpPrefixOriginManual, IpSuffixOriginManual, -5, 1, true},
+  };
+  const std::vector<std::wstring> stopped = {L"Stop enumeration by handling some error."};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    origins.prefixOrigin = c.prefix;
+    origins.suffixOrigin = c.suffix;
+    addressAnswer = c.answer;
+    seenAddresses.clear();
+    seenServers.clear();
+    const ScopedLogCapture log;
+    EXPECT_EQ(TZelNic_EnumerateAddressInfo(nic, &SeeAddress, nullptr), ZEL_OK);
+    ASSERT_EQ(seenAddresses.size(), 1u);
+    EXPECT_EQ(seenAddresses[0].address.type, 6);
+    EXPECT_EQ(seenAddresses[0].origin, c.origin);
+    EXPECT_EQ(TZelNic_EnumerateDnsAddress(nic, &SeeServer, nullptr), ZEL_OK);
+    ASSERT_EQ(seenServers.size(), 1u);
+    EXPECT_EQ(seenServers[0].type, 4);
+    EXPECT_EQ(std::vector<uint8_t>(seenServers[0].address, seenServers[0].address + 4),
+              (std::vector<uint8_t>{192, 0, 2, 53}));
+    std::vector<std::wstring> expected;
+    if (c.logged) expected = {stopped[0], stopped[0]};
+    EXPECT_EQ(ScopedLogCapture::Messages(), expected);
+  }
+  EXPECT_EQ(TZelNic_EnumerateAddressInfo(nic, nullptr, nullptr), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(TZelNic_EnumerateDnsAddress(nullptr, &SeeServer, nullptr), ZEL_E_INVALID_ARGUMENT);
+  manager.Clear();
+}
+
+namespace {
+
+// The shared IP Helper table answers with the two adapters, kAdapterA at
+// index 42 and kAdapterB at 43, and interfaces of the listed indexes;
+// renewals are recorded.
+std::vector<DWORD> renewed;
+std::vector<DWORD> interfaceIndexes;
+DWORD renewResult = NO_ERROR;
+
+DWORD WINAPI TwoAdaptersInfo(PIP_ADAPTER_INFO buffer, PULONG size) {
+  if (buffer == nullptr || *size < 2 * sizeof(IP_ADAPTER_INFO)) {
+    *size = 2 * sizeof(IP_ADAPTER_INFO);
+    return ERROR_BUFFER_OVERFLOW;
+  }
+  buffer[0] = IP_ADAPTER_INFO{};
+  buffer[1] = IP_ADAPTER_INFO{};
+  std::strcpy(buffer[0].AdapterName, "{0A0A0A0A-1111-2222-0102-030405060708}");
+  buffer[0].Index = 42;
+  buffer[0].Next = &buffer[1];
+  std::strcpy(buffer[1].AdapterName, "{0B0B0B0B-3333-4444-090A-0B0C0D0E0F10}");
+  buffer[1].Index = 43;
+  return NO_ERROR;
+}
+DWORD WINAPI AnyIfEntry(PMIB_IFROW) { return NO_ERROR; }
+DWORD WINAPI ListedInterfaces(PIP_INTERFACE_INFO buffer, PULONG size) {
+  const ULONG needed = sizeof(IP_INTERFACE_INFO) + 2 * sizeof(IP_ADAPTER_INDEX_MAP);
+  if (buffer == nullptr || *size < needed) {
+    *size = needed;
+    return ERROR_INSUFFICIENT_BUFFER;
+  }
+  buffer->NumAdapters = static_cast<LONG>(interfaceIndexes.size());
+  for (size_t i = 0; i < interfaceIndexes.size(); ++i) {
+    buffer->Adapter[i] = IP_ADAPTER_INDEX_MAP{};
+    buffer->Adapter[i].Index = interfaceIndexes[i];
+  }
+  return NO_ERROR;
+}
+DWORD WINAPI RecordRenewal(PIP_ADAPTER_INDEX_MAP entry) {
+  renewed.push_back(entry->Index);
+  return renewResult;
+}
+
+class ScopedSharedTable {
+ public:
+  ScopedSharedTable() : table_(IpHelper::Instance()), saved_{table_.GetAdaptersInfo, table_.GetIfEntry,
+                                                               table_.GetInterfaceInfo, table_.IpRenewAddress} {
+    table_.GetAdaptersInfo = &TwoAdaptersInfo;
+    table_.GetIfEntry = &AnyIfEntry;
+    table_.GetInterfaceInfo = &ListedInterfaces;
+    table_.IpRenewAddress = &RecordRenewal;
+  }
+  ~ScopedSharedTable() {
+    table_.GetAdaptersInfo = saved_.adaptersInfo;
+    table_.GetIfEntry = saved_.ifEntry;
+    table_.GetInterfaceInfo = saved_.interfaceInfo;
+    table_.IpRenewAddress = saved_.renew;
+  }
+
+ private:
+  IpHelper& table_;
+  struct {
+    IpHelper::GetAdaptersInfoFunction adaptersInfo;
+    IpHelper::GetIfEntryFunction ifEntry;
+    IpHelper::GetInterfaceInfoFunction interfaceInfo;
+    IpHelper::IpAddressFunction renew;
+  } saved_;
+};
+
+const wchar_t kTcpipInterfaces[] = L"HKLM\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces";
+
+void SetDhcp(const std::wstring& adapterName, bool enabled) {
+  RegistryStorage(std::wstring(kTcpipInterfaces) + L"\\" + adapterName, false)
+      .Write(L"EnableDHCP", IO::StorageData(static_cast<uint32_t>(enabled ? 1 : 0)));
+}
+
+}  // namespace
+
+// Renewal asks only a working adapter with DHCP on, for the interface of its
+// own index; the manager-wide renewal asks every adapter and logs the first
+// failure once.
+TEST_F(DeviceList, RenewalOfTheDhcpLease) {
+  const ScopedSharedTable shared;
+  renewed.clear();
+  renewResult = NO_ERROR;
+  TZelNicManager* manager = nullptr;
+  ASSERT_EQ(TZelNicWin7Manager_New(&manager), ZEL_OK);
+  TZelNic* first = TZelNicManager_GetNic(manager, L"ROOT\\KESTRELTEST\\0001");
+  ASSERT_NE(first, nullptr);
+  struct Case {
+    const char* title;
+    bool dhcpFirst, dhcpSecond, secondWorking;
+    std::vector<DWORD> interfaces;
+    DWORD answer;
+    TZelResult first, manager;
+    std::vector<DWORD> renewed;  // by both calls
+  } cases[] = {
+      {"DHCP off", false, false, true, {42, 43}, NO_ERROR, ZEL_E_FAILED, ZEL_E_FAILED, {}},
+      {"working with DHCP", true, true, true, {42, 43}, NO_ERROR, ZEL_OK, ZEL_OK, {42, 42, 43}},
+      {"later adapters asked after a failure", false, true, true, {42, 43}, NO_ERROR, ZEL_E_FAILED, ZEL_E_FAILED,
+       {43}},
+      {"disabled adapter", true, true, false, {42, 43}, NO_ERROR, ZEL_OK, ZEL_E_FAILED, {42, 42}},
+      {"no interface of that index", true, true, true, {42}, NO_ERROR, ZEL_OK, ZEL_E_FAILED, {42, 42}},
+      {"the system refusing", true, true, true, {42, 43}, ERROR_NOT_SUPPORTED, ZEL_E_FAILED, ZEL_E_FAILED,
+       {42, 42, 43}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    SetDhcp(kAdapterA, c.dhcpFirst);
+    SetDhcp(kAdapterB, c.dhcpSecond);
+    Devices()[L"ROOT\\KESTRELTEST\\0002"].problem = c.secondWorking ? 0 : 22;
+    interfaceIndexes = c.interfaces;
+    renewResult = c.answer;
+    renewed.clear();
+    EXPECT_EQ(TZelNic_RenewAddress(first), c.first);
+    const ScopedLogCapture log;
+    EXPECT_EQ(TZelNicManager_RenewAddress(manager, ZEL_PROTOCOL_IPV4), c.manager);
+    EXPECT_EQ(renewed, c.renewed);
+    // One record for the first failure, none for the later ones.
+    EXPECT_EQ(ScopedLogCapture::Messages(), c.manager == ZEL_OK ? std::vector<std::wstring>{}
+                                                                  : std::vector<std::wstring>{L"handled some error."});
+  }
+  EXPECT_EQ(TZelNic_RenewAddress(nullptr), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(TZelNicManager_RenewAddress(nullptr, ZEL_PROTOCOL_IPV4), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(TZelNicManager_RenewAddress(manager, 2), ZEL_E_INVALID_ARGUMENT);
+  EXPECT_EQ(TZelNicWin2000Manager_Delete(manager), ZEL_OK);
+  RegistryStorage(kTcpipInterfaces, false).DeleteKey(kAdapterA, true);
+  RegistryStorage(kTcpipInterfaces, false).DeleteKey(kAdapterB, true);
 }

@@ -111,6 +111,28 @@ TEST(Process, RunStartsWaitsAndKeepsTheExitCode) {
   EXPECT_EQ(Process::Run(system).ExitCode(), 4u);
 }
 
+BOOL WINAPI UnreadableExitCode(HANDLE, LPDWORD) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+TEST(Process, ExitCodeThatCannotBeReadIsNotTakenForZero) {
+  LaunchParameters parameters;
+  parameters.program = L"\"" + ChildPath() + L"\"";
+  parameters.arguments = L"--exit 0";
+  parameters.hidden = true;
+  {
+    const Process::ScopedExitCodeReader unreadable(&UnreadableExitCode);
+    const Process process = Process::Run(parameters);
+    EXPECT_TRUE(process.IsStarted());
+    EXPECT_FALSE(process.IsOpen());
+    EXPECT_FALSE(process.HasExitCode());
+  }
+  const Process process = Process::Run(parameters);
+  EXPECT_TRUE(process.HasExitCode());
+  EXPECT_EQ(process.ExitCode(), 0u);
+}
+
 TEST(Process, ProgramThatDoesNotExistIsNotStarted) {
   LaunchParameters parameters;
   parameters.program = L"C:\\no\\such\\program.exe";
