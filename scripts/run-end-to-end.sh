@@ -95,12 +95,12 @@ write_settings() { # target
 # run inside a mount namespace whose host names stay on this machine.
 main() {
   if [ "$E2E_BUILD" = 1 ]; then
-    step "Build (packages, dependency cache, x86_64 build)"
+    step "Build (packages, dependency cache, what the run needs of the x86_64 build)"
     "$REPO/scripts/bootstrap.sh" "$BUILD_ROOT"
     cmake -S "$REPO" -B "$BUILD_ROOT/x86_64" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/toolchain-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DKESTREL_DEPS_FILE="$BUILD_ROOT/deps.cmake" >/dev/null
-    cmake --build "$BUILD_ROOT/x86_64" -j "${JOBS:-$(nproc)}"
+    cmake --build "$BUILD_ROOT/x86_64" --target EndToEnd -j "${JOBS:-$(nproc)}"
   fi
   local missing=0 file
   for file in "${PROGRAM_FILES[@]}" DialogDriver.exe TestRootStore.exe sample/skiff/signed.exe fixtures/http-certs/ca.der; do
@@ -131,10 +131,10 @@ main() {
   printf '127.0.0.1 localhost\n127.0.0.1 www.kestrel.test\n' >"$RUN/hosts"
   # A resolver nobody answers: no name query leaves the machine.
   printf 'nameserver 127.0.0.9\noptions attempts:1 timeout:1\n' >"$RUN/resolv.conf"
-  export KESTREL_TEST_FILES=$RUN/files KESTREL_TEST_FILES_PACE_MS=40
+  export KESTREL_TEST_FILES_PACE_MS=40
   unshare -m /bin/sh -c 'mount --make-rprivate / && mount --bind "$1/hosts" /etc/hosts &&
     mount --bind "$1/resolv.conf" /etc/resolv.conf && shift && exec "$@"' sh "$RUN" \
-    "$HARNESS/with-chronyd.sh" "$HARNESS/run-with-https-server.sh" "$BIN/fixtures/http-certs" \
+    "$HARNESS/with-chronyd.sh" "$HARNESS/run-with-https-server.sh" --files "$RUN/files" "$BIN/fixtures/http-certs" \
     "$0" --stage run
   report
 }

@@ -1,5 +1,5 @@
-// The check dialog's worker against peers on loopback: downloads from a
-// file server, the HTTPS test server with an untrusted root, and the real
+// The check dialog's worker against peers on loopback: downloads from the
+// plain test server, the HTTPS test server with an untrusted root, and the real
 // Authenticode check of files signed at build time.
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ std::string Port(const char* name) {
   return value ? value : "";
 }
 
-std::string FileUri(const std::string& path) { return "http://127.0.0.1:" + Port("KESTREL_TEST_PORT_FILE") + path; }
+std::string FileUri(const std::string& path) { return "http://127.0.0.1:" + Port("KESTREL_TEST_PORT_HTTP") + path; }
 
 // The real first check; the trust dialog of the second is answered here.
 bool RealVerify(const std::wstring& path, bool allow) {
@@ -41,7 +41,7 @@ class AssayCheck : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadAssayResources(); }
   void SetUp() override {
-    ASSERT_FALSE(Port("KESTREL_TEST_PORT_FILE").empty()) << "run through run-with-file-server.sh";
+    ASSERT_FALSE(Port("KESTREL_TEST_PORT_HTTP").empty()) << "run through run-download-test.sh --files";
     FakeSystem::Reset();
     LibHarbor::SecurityUtility::SetInteractiveVerifyForTesting(TrustDialogAccepts);
     xml.baseFolder = folder.Text();
@@ -114,8 +114,8 @@ TEST_F(AssayCheck, WithoutChecksTheVerifiedDownloadStarts) {
     int32_t adminLoggedOn;
     const char* path;
   } cases[] = {
-      {"restarted by Fettle", {L"--exec", L"--parent", L"Fettle"}, 1, "/file/signed.exe"},
-      {"no administrator", {L"--exec"}, 0, "/file/signed.exe"},
+      {"restarted by Fettle", {L"--exec", L"--parent", L"Fettle"}, 1, "/files/signed.exe"},
+      {"no administrator", {L"--exec"}, 0, "/files/signed.exe"},
       {"no Content-Length", {L"--parent", L"Fettle", L"--exec"}, 1, "/nolength/signed.exe"},
   };
   for (const Case& c : cases) {
@@ -138,7 +138,7 @@ TEST_F(AssayCheck, WithoutChecksTheVerifiedDownloadStarts) {
 }
 
 TEST_F(AssayCheck, TamperedDownloadRunsAuthenticodeFailedAndNeverStartsSkiff) {
-  Script(FileUri("/file/tampered.exe"));
+  Script(FileUri("/files/tampered.exe"));
   Utils utils({FakeSystem::AdminLoggedOn, FakeSystem::AdminProcess, FakeSystem::Ipv6Available, RealVerify});
   const std::vector<WPARAM> shown = RunCheck(utils, {L"--exec", L"--parent", L"Fettle"});
   EXPECT_EQ(std::vector<std::wstring>{In(L"authFailed.exe")}, Started());

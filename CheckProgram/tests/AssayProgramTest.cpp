@@ -13,6 +13,7 @@
 #include "NetworkClient/PathUtility.h"
 #include "UtilityLibrary/Interface/ZelPlatform.h"
 #include "UtilityLibrary/tests/TestFixtures.h"
+#include "tests/support/ProgramStarter.h"
 
 using namespace Kestrel::Testing;
 using Kestrel::Harbor::LibHarbor::PathUtility::GetModuleFolder;
@@ -32,34 +33,9 @@ class AssayProgram : public ::testing::Test {
       WriteFile(L"Assay.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><Program name=\"Assay\">" +
                                      topProgramBody + "</Program></Settings>");
   }
-  PROCESS_INFORMATION Start(const std::wstring& arguments) {
-    std::wstring commandLine = L"\"" + In(L"Assay.exe") + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    EXPECT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               dir.c_str(), &startup, &process))
-        << GetLastError();
-    started.push_back(process);
-    return process;
-  }
+  PROCESS_INFORMATION Start(const std::wstring& arguments) { return programs.Start(dir, L"Assay.exe", arguments); }
   static HWND AwaitIn(const PROCESS_INFORMATION& process, const wchar_t* title) {
-    HWND window = nullptr;
-    WaitFor([&] { return (window = FindVisibleWindow(process.dwProcessId, title)) != nullptr; });
-    return window;
-  }
-  static DWORD ExitCodeOf(const PROCESS_INFORMATION& process) {
-    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) return STILL_ACTIVE;
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    return code;
-  }
-  void TearDown() override {
-    for (PROCESS_INFORMATION& process : started) {
-      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
-    }
+    return AwaitVisible(process.dwProcessId, title);
   }
   std::string Marker() const {
     const std::wstring path = In(L"marker.txt");
@@ -75,7 +51,7 @@ class AssayProgram : public ::testing::Test {
 
   TempFolder folder;
   std::wstring dir = folder.Text();
-  std::vector<PROCESS_INFORMATION> started;
+  ProgramStarter programs;  // after the folder: its programs end before the folder goes
 };
 
 const char kLicence[] = "<Set name=\"license_uri\" value=\"licence.rtf\"/>";

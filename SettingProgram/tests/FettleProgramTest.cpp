@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "NetworkClient/PathUtility.h"
+#include "tests/support/ProgramStarter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWindows.h"
 
@@ -42,24 +43,10 @@ class FettleProgram : public ::testing::Test {
            "</Program></Program></Settings>";
   }
   PROCESS_INFORMATION Start(const std::wstring& arguments) {
-    std::wstring commandLine = L"\"" + (folder / L"Fettle.exe") + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    EXPECT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               folder.Text().c_str(), &startup, &process))
-        << GetLastError();
-    started.push_back(process);
-    return process;
+    return programs.Start(folder.Text(), L"Fettle.exe", arguments);
   }
   static HWND Await(const PROCESS_INFORMATION& process, const wchar_t* title) {
     return AwaitVisible(process.dwProcessId, title);
-  }
-  static DWORD ExitCodeOf(const PROCESS_INFORMATION& process) {
-    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) return STILL_ACTIVE;
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    return code;
   }
   // The command lines the stand-in check program was started with.
   std::vector<std::string> Restarts() const {
@@ -68,16 +55,8 @@ class FettleProgram : public ::testing::Test {
     for (std::string line; std::getline(file, line);) lines.push_back(line);
     return lines;
   }
-  void TearDown() override {
-    for (PROCESS_INFORMATION& process : started) {
-      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
-    }
-  }
-
   TempFolder folder;
-  std::vector<PROCESS_INFORMATION> started;
+  ProgramStarter programs;  // after the folder: its programs end before the folder goes
 };
 
 }  // namespace

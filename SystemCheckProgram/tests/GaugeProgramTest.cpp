@@ -9,6 +9,7 @@
 #include <string>
 
 #include "NetworkClient/PathUtility.h"
+#include "tests/support/ProgramStarter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWindows.h"
 
@@ -37,26 +38,10 @@ class GaugeRun : public ::testing::Test {
                                    topProgramBody + "</Program></Settings>");
   }
   PROCESS_INFORMATION Start(const std::wstring& arguments) {
-    std::wstring commandLine = L"\"" + (folder / L"Gauge.exe") + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    EXPECT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               folder.Text().c_str(), &startup, &process))
-        << GetLastError();
-    started.push_back(process);
-    return process;
+    return programs.Start(folder.Text(), L"Gauge.exe", arguments);
   }
-  HWND Await(const PROCESS_INFORMATION& process, const wchar_t* title) {
-    HWND window = nullptr;
-    WaitFor([&] { return (window = FindVisibleWindow(process.dwProcessId, title)) != nullptr; }, kPatience);
-    return window;
-  }
-  static DWORD ExitCodeOf(const PROCESS_INFORMATION& process) {
-    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) return STILL_ACTIVE;
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    return code;
+  static HWND Await(const PROCESS_INFORMATION& process, const wchar_t* title) {
+    return AwaitVisible(process.dwProcessId, title, kPatience);
   }
   std::string MarkerStep() const {
     return "<Execute wait=\"true\" showCmd=\"SW_HIDE\" param=\"/c echo x&gt;" + Narrow(folder / L"marker.txt") +
@@ -66,16 +51,8 @@ class GaugeRun : public ::testing::Test {
   static std::string Box(const std::string& title) {
     return "<MessageBox title=\"" + title + "\">" + title + "</MessageBox>";
   }
-  void TearDown() override {
-    for (PROCESS_INFORMATION& process : started) {
-      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
-    }
-  }
-
   TempFolder folder;
-  std::vector<PROCESS_INFORMATION> started;
+  ProgramStarter programs;  // after the folder: its programs end before the folder goes
 };
 
 }  // namespace

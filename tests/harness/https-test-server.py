@@ -31,6 +31,8 @@ serves until killed. Paths:
   /big/BYTES BYTES of pattern data, written in 64 KiB pieces
   /files/NAME  the file NAME of the folder KESTREL_TEST_FILES (404 without it),
              in 16 KiB pieces with KESTREL_TEST_FILES_PACE_MS between them
+  /trickle/NAME   that file in 16 pieces a quarter second apart
+  /nolength/NAME  that file without a Content-Length, ended by closing
 """
 import base64
 import http.server
@@ -49,6 +51,7 @@ lock = threading.Lock()
 barriers = {}
 PATTERN = bytes(range(256)) * 256
 FILES = os.environ.get("KESTREL_TEST_FILES", "")
+FILE_MODES = ("files", "trickle", "nolength")
 FILES_PACE = int(os.environ.get("KESTREL_TEST_FILES_PACE_MS", "0") or 0) / 1000.0
 
 
@@ -163,8 +166,8 @@ def handler_for(name):
                         size -= len(piece)
                 except OSError:
                     pass  # the client stopped reading
-            elif self.path.startswith("/files/") and FILES:
-                self.send_file(self.path[len("/files/"):])
+            elif FILES and self.path.count("/") == 2 and self.path.split("/")[1] in FILE_MODES:
+                self.send_file(*self.path[1:].split("/"))
             elif self.path == "/hello":
                 self.reply(200, b"hello", "text/plain")
             elif self.path == "/nul.bin":
@@ -176,22 +179,29 @@ def handler_for(name):
             else:
                 self.reply(404, b"not here", "text/plain")
 
-        def send_file(self, name):
+        def send_file(self, mode, name):
             path = os.path.join(FILES, name)
-            if "/" in name or name.startswith(".") or not os.path.isfile(path):
+            if name.startswith(".") or not os.path.isfile(path):
                 return self.reply(404, b"not here", "text/plain")
             with open(path, "rb") as f:
                 body = f.read()
+            piece, pause = 16384, FILES_PACE
+            if mode == "trickle":
+                piece, pause = max(1, (len(body) + 15) // 16), 0.25
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
-            self.send_header("Content-Length", str(len(body)))
+            if mode == "nolength":
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            else:
+                self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             try:
-                for offset in range(0, len(body), 16384):
-                    self.wfile.write(body[offset:offset + 16384])
+                for offset in range(0, len(body), piece):
+                    self.wfile.write(body[offset:offset + piece])
                     self.wfile.flush()
-                    if FILES_PACE:
-                        time.sleep(FILES_PACE)
+                    if pause:
+                        time.sleep(pause)
             except OSError:
                 pass  # the client stopped reading
 

@@ -1,9 +1,14 @@
 #!/bin/bash
-# run-with-https-server.sh CERTDIR COMMAND...: starts the test servers on
-# 127.0.0.1, passes their ports as KESTREL_TEST_PORT_<NAME>, runs COMMAND and
-# stops the servers again.
+# run-with-https-server.sh [--files DIR] CERTDIR COMMAND...: starts the test
+# servers on 127.0.0.1, passes their ports as KESTREL_TEST_PORT_<NAME>, runs
+# COMMAND and stops the servers again. With --files the servers hand out the
+# files of DIR (/files/NAME, /trickle/NAME, /nolength/NAME).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "${1:-}" = --files ]; then
+  export KESTREL_TEST_FILES=$2
+  shift 2
+fi
 certdir=$1; shift
 state=$(mktemp -d)
 setsid /usr/bin/python3 "$here/https-test-server.py" "$certdir" "$state/ports" </dev/null >"$state/server.log" 2>&1 &
