@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "NetworkClient/Handles.h"
 #include "NetworkClient/PathUtility.h"
@@ -152,11 +153,7 @@ TEST(SettingXmlErrorMessages, ArgumentsReplaceTheirDirectives) {
 TEST(SettingXmlLoad, ElementsNestedBeyondTheBoundAreRefusedBeforeParsing) {
   const size_t bound = SettingXml::kMaxElementDepth;
   const std::string body = "<S><Program name=\"Assay\"><Set name=\"x\" value=\"1\"/>";
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool loads;
-  } cases[] = {
+  std::vector<Kestrel::Testing::DepthCase> cases = {
       {"at the bound", NestedTo(bound), true},
       {"at the bound, with attributes and text", NestedTo(bound, "<g a=\"1\" b='>'>t", "</g >"), true},
       {"empty element at the bound", NestedTo(bound, "<g>", "</g>", "<e/>"), true},
@@ -173,23 +170,13 @@ TEST(SettingXmlLoad, ElementsNestedBeyondTheBoundAreRefusedBeforeParsing) {
       {"tags inside a declaration", "<?xml version=\"1.0\"?><?xml version=\"" + Repeated("<g>", 10000) + "\"?>" +
                                         body + "</Program></S>", true},
   };
-  TempFolder folder;
-  for (const Case& c : cases) {
-    SettingXml xml;
-    xml.xmlFileName = folder.Write(L"deep.xml", c.bytes);
-    const SettingXmlError error = LoadError(xml);
-    EXPECT_EQ(c.loads ? 0 : 5, error.code) << c.what;
-    if (!c.loads) continue;
-    xml.topProgramName = L"Assay";
-    EXPECT_EQ(L"1", xml.GetValue(L"x")) << c.what;
-  }
-}
-
-TEST(SettingXmlLoad, CharacterReferencesHideNoElementsFromTheBound) {
+  // Character references, which the parser reads across markup.
+  const std::vector<Kestrel::Testing::DepthCase> references = Kestrel::Testing::ReferenceDepthCases(bound);
+  cases.insert(cases.end(), references.begin(), references.end());
   EXPECT_FALSE(NestsWithin(Kestrel::Testing::kReferenceAcrossMarkup, 3));
   EXPECT_TRUE(NestsWithin(Kestrel::Testing::kReferenceAcrossMarkup, 4));
   TempFolder folder;
-  for (const Kestrel::Testing::DepthCase& c : Kestrel::Testing::ReferenceDepthCases(SettingXml::kMaxElementDepth)) {
+  for (const Kestrel::Testing::DepthCase& c : cases) {
     SettingXml xml;
     xml.xmlFileName = folder.Write(L"deep.xml", c.bytes);
     const SettingXmlError error = LoadError(xml);
