@@ -76,7 +76,8 @@ void SettingXml::Load() {
   const std::string_view text(buffer.data(), std::strlen(buffer.data()));
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(text.size()), buffer.end(), '\0');
 #ifndef KESTREL_NARROW_ENGINE
-  // The narrow build takes the texts byte for byte in the ANSI code page.
+  // Only the wide build reads the texts as UTF-8; the narrow one takes them
+  // byte for byte in the ANSI code page.
   if (!HasWholeUtf8Sequences(text)) throw SettingXmlError(5, path);
 #endif
   if (!NestsWithin(text, kMaxElementDepth)) throw SettingXmlError(5, path);

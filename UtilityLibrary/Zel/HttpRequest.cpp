@@ -344,7 +344,7 @@ void HttpRequest::OnDebug(curl_infotype type, const char* data, size_t length) {
 
 std::string HttpRequest::HostLine(const std::string& hostName, const std::string& scheme, const std::string& port) {
   std::string number = port.empty() ? std::string() : port.substr(1);
-  number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+  while (number.size() > 1 && number[0] == '0') number.erase(0, 1);
   const char* const defaultPort = scheme == "https" ? "443" : "80";
   if (number.empty() || number == defaultPort) return "Host: " + hostName;
   return "Host: " + hostName + ":" + number;
