@@ -1,5 +1,8 @@
 #include "ScriptEngine/DocumentBounds.h"
 
+#include <string>
+#include <utility>
+
 namespace Kestrel::Harbor::LibSettingXml {
 namespace {
 
@@ -15,6 +18,10 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
 // Letters as the parser sees them: every byte from 127 up counts as one.
 bool IsNameStart(char c) { return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 127 || c == '_'; }
 
@@ -29,23 +36,32 @@ class NestingScan {
  public:
   enum class Outcome { Within, TooDeep, Malformed };
 
-  NestingScan(std::string_view text, std::size_t maxLevels) : text_(text), maxLevels_(maxLevels) {}
+  NestingScan(std::string_view text, std::size_t maxLevels)
+      : text_(text),
+        maxLevels_(maxLevels),
+        encoding_(StartsWith("\xEF\xBB\xBF") ? Encoding::Utf8 : Encoding::Unknown) {}
 
   Outcome Run() {
     std::size_t open = 0;  // elements whose content is being read
     for (;;) {
-      const std::size_t markup = text_.find('<', pos_);
-      // Outside every element, text other than blanks ends the parse.
-      if (open == 0 && !OnlyBlanks(pos_, markup)) return Outcome::Within;
-      if (markup == std::string_view::npos) return Outcome::Within;
-      pos_ = markup;
+      if (open == 0) {
+        // Outside every element, text other than blanks ends the parse.
+        const std::size_t markup = text_.find('<', pos_);
+        if (!OnlyBlanks(pos_, markup) || markup == std::string_view::npos) return Outcome::Within;
+        pos_ = markup;
+      } else {
+        const Step step = Text('<');
+        if (step != Step::Done) return Finish(step);
+      }
 
       if (open > 0 && StartsWith("</")) {
         --open;
         if (!SkipPast(">", 2)) return Outcome::Within;
       } else if (StartsWith("<?xml", true)) {
-        const Step step = Declaration();
+        std::string declared;
+        const Step step = Declaration(declared);
         if (step != Step::Done) return Finish(step);
+        if (open == 0 && encoding_ == Encoding::Unknown) encoding_ = EncodingNamed(declared);
       } else if (StartsWith("<!--")) {
         if (!SkipPast("-->", 4)) return Outcome::Within;
       } else if (StartsWith("<![CDATA[")) {
@@ -65,6 +81,11 @@ class NestingScan {
   }
 
  private:
+  // How the parser steps through text: from a UTF-8 lead byte over the whole
+  // sequence it announces, or byte by byte. Unknown until a byte-order mark
+  // or the first declaration outside the elements tells.
+  enum class Encoding { Unknown, Utf8, Legacy };
+
   // Done: the construct ended; Opened: a start tag whose content follows;
   // End: the text ended inside it; Malformed: the parser fails here, or
   // might read it otherwise than this scan.
@@ -125,8 +146,70 @@ class NestingScan {
     while (!AtEnd() && IsNameChar(text_[pos_])) ++pos_;
   }
 
+  static Encoding EncodingNamed(const std::string& name) {
+    std::string lower;
+    for (const char c : name) lower += Lower(c);
+    const bool utf8 = name.empty() || lower.compare(0, 5, "utf-8") == 0 || lower.compare(0, 4, "utf8") == 0;
+    return utf8 ? Encoding::Utf8 : Encoding::Legacy;
+  }
+
+  // Character data up to the end byte, read as the parser reads it: a
+  // character reference "&#...;" or "&#x...;" runs to the next ';' whatever
+  // stands between, and in UTF-8 a lead byte takes its whole sequence. A
+  // quote as the end is passed; '<' is not. The value the parser keeps is
+  // added to value when one is given.
+  Step Text(char end, std::string* value = nullptr) {
+    while (!AtEnd()) {
+      const char c = text_[pos_];
+      if (c == end) {
+        if (end != '<') ++pos_;
+        return Step::Done;
+      }
+      if (c == '&') {
+        if (!Reference(value)) return Step::Malformed;
+        continue;
+      }
+      const std::size_t length = encoding_ == Encoding::Utf8 ? SequenceLength(static_cast<unsigned char>(c)) : 1;
+      if (value) value->append(text_.substr(pos_, length));
+      pos_ += length;
+    }
+    return Step::End;
+  }
+
+  // pos_ at '&'; false where the parser fails on the reference.
+  bool Reference(std::string* value) {
+    if (At(pos_ + 1) == '#' && At(pos_ + 2) != '\0') {
+      const bool hex = At(pos_ + 2) == 'x';
+      if (hex && At(pos_ + 3) == '\0') return false;
+      const std::size_t close = text_.find(';', pos_ + (hex ? 3 : 2));
+      if (close == std::string_view::npos) return false;
+      // Digits are read back from the ';' to the nearest 'x' or '#'.
+      unsigned long code = 0;
+      unsigned long place = 1;
+      for (std::size_t k = close - 1; text_[k] != (hex ? 'x' : '#'); --k, place *= hex ? 16 : 10) {
+        const char c = text_[k];
+        if (!(hex ? IsHexDigit(c) : IsDigit(c))) return false;
+        code += place * static_cast<unsigned long>(IsDigit(c) ? c - '0' : Lower(c) - 'a' + 10);
+      }
+      if (value) *value += static_cast<char>(code);
+      pos_ = close + 1;
+      return true;
+    }
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (const auto& [name, character] : kNamed) {
+      if (StartsWith(name)) {
+        if (value) *value += character;
+        pos_ += name.size();
+        return true;
+      }
+    }
+    ++pos_;  // a lone '&' is dropped
+    return true;
+  }
+
   // name = value, with the value quoted or bare; pos_ at the name.
-  Step Attribute() {
+  Step Attribute(std::string* value = nullptr) {
     if (!IsNameStart(At(pos_))) return Step::Malformed;
     SkipName();
     if (!SkipTagBlanks()) return Step::Malformed;
@@ -136,14 +219,14 @@ class NestingScan {
     if (!SkipTagBlanks()) return Step::Malformed;
     if (AtEnd()) return Step::End;
     const char quote = text_[pos_];
+    if (value) value->clear();
     if (quote == '"' || quote == '\'') {
-      const std::size_t close = text_.find(quote, pos_ + 1);
-      if (close == std::string_view::npos) return Step::End;
-      pos_ = close + 1;
-      return Step::Done;
+      ++pos_;
+      return Text(quote, value);
     }
     for (; !AtEnd() && !IsBlank(text_[pos_]) && text_[pos_] != '/' && text_[pos_] != '>'; ++pos_) {
       if (text_[pos_] == '"' || text_[pos_] == '\'') return Step::Malformed;
+      if (value) *value += text_[pos_];
     }
     return Step::Done;
   }
@@ -171,8 +254,9 @@ class NestingScan {
   }
 
   // pos_ at "<?xml": only version, encoding and standalone are read as
-  // attributes; anything else runs to the next blank or '>'.
-  Step Declaration() {
+  // attributes; anything else runs to the next blank or '>'. The last
+  // encoding value goes to encoding.
+  Step Declaration(std::string& encoding) {
     pos_ += 5;
     while (!AtEnd()) {
       if (text_[pos_] == '>') {
@@ -181,8 +265,11 @@ class NestingScan {
       }
       if (!SkipTagBlanks()) return Step::Malformed;
       if (AtEnd()) break;
-      if (StartsWith("version", true) || StartsWith("encoding", true) || StartsWith("standalone", true)) {
+      if (StartsWith("version", true) || StartsWith("standalone", true)) {
         const Step step = Attribute();
+        if (step != Step::Done) return step;
+      } else if (StartsWith("encoding", true)) {
+        const Step step = Attribute(&encoding);
         if (step != Step::Done) return step;
       } else {
         while (!AtEnd() && text_[pos_] != '>' && !IsBlank(text_[pos_])) ++pos_;
@@ -194,6 +281,7 @@ class NestingScan {
   std::string_view text_;
   std::size_t maxLevels_;
   std::size_t pos_ = 0;
+  Encoding encoding_;
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <map>
 #include <vector>
 
-#include <boost/algorithm/string/replace.hpp>
 #include <boost/algorithm/string/split.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/regex.hpp>
@@ -290,8 +289,7 @@ void SettingXmlProgram::RunMessageBox(const TiXmlElement* element, ProgramResult
 #else
   const HWND owner = GetDesktopWindow();
 #endif
-  tstring text = ReadText(element);
-  boost::algorithm::replace_all(text, _T("\\n"), _T("\n"));
+  const tstring text = WithLineBreaks(ReadText(element));
   const tstring title = ReadAttribute(element, "title");
   const UINT type = ParseMessageBoxType(ReadAttribute(element, "type"));
 

@@ -1,5 +1,7 @@
 #include "ScriptEngine/TextConversion.h"
 
+#include <boost/algorithm/string/replace.hpp>
+
 #include "NetworkClient/StringUtility.h"
 
 namespace Kestrel::Harbor::LibSettingXml {
@@ -12,6 +14,7 @@ std::string ToDocumentName(const tstring& name) { return StringUtility::ToAnsi(n
 tstring FromWide(const std::wstring& text) { return text; }
 tstring ToText(unsigned long number) { return std::to_wstring(number); }
 size_t FindLastBackslash(const tstring& path) { return path.find_last_of(L'\\'); }
+tstring WithLineBreaks(const tstring& text) { return boost::algorithm::replace_all_copy(text, L"\\n", L"\n"); }
 #else
 tstring FromDocument(const char* text) { return text ? tstring(text) : tstring(); }
 std::string ToDocumentName(const tstring& name) { return name; }
@@ -27,6 +30,23 @@ size_t FindLastBackslash(const tstring& path) {
     }
   }
   return found;
+}
+tstring WithLineBreaks(const tstring& text) {
+  tstring result;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p < end;) {
+    if (p[0] == '\\' && p + 1 < end && p[1] == 'n') {
+      result += '\n';
+      p += 2;
+      continue;
+    }
+    // A zero byte or a lead byte without its second byte is one character.
+    const char* next = CharNextA(p);
+    if (next == p || next > end) next = p + 1;
+    result.append(p, next);
+    p = next;
+  }
+  return result;
 }
 #endif
 

@@ -15,6 +15,10 @@ std::string ToDocumentName(const tstring& name);
 tstring FromWide(const std::wstring& text);
 // Decimal text of a number.
 tstring ToText(unsigned long number);
+// The text with every "\n" (backslash, n) turned into a line break; in the
+// narrow build a backslash that is the second byte of a double-byte
+// character starts none.
+tstring WithLineBreaks(const tstring& text);
 // Position of the last backslash; in the narrow build the second bytes of
 // double-byte characters are skipped. npos when there is none.
 size_t FindLastBackslash(const tstring& path);

@@ -52,7 +52,9 @@ class DownloadTest : public ::testing::Test {
 TEST_F(DownloadTest, FetchesThroughSystemResolverWithHostHeaderAndUserAgent) {
   ASSERT_TRUE(Get(HttpUri(L"files.kestrel.test", L"/headers")));
   const std::string headers = ReadBytes(output);
-  EXPECT_NE(headers.find("Host: files.kestrel.test"), std::string::npos) << headers;
+  const std::wstring port = Port("KESTREL_TEST_PORT_HTTP");
+  EXPECT_NE(headers.find("Host: files.kestrel.test:" + std::string(port.begin(), port.end()) + "\n"), std::string::npos)
+      << headers;
   const std::string agent = "User-Agent: KestrelTest (";
   EXPECT_NE(headers.find(agent), std::string::npos) << headers;
   EXPECT_NE(headers.find("; Version:"), std::string::npos) << headers;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "DeepDocuments.h"
+#include "ScriptEngine/DocumentBounds.h"
 #include "ScriptEngine/SettingXml.h"
 #include "ScriptEngine/SettingXmlProgram.h"
 #include "ScriptEngine/TextConversion.h"
@@ -56,12 +58,82 @@ class Narrow : public ::testing::Test {
     xml.topProgramName = "Gauger";
     return xml.RunTopProgram();
   }
+  // Loads the bytes as the settings file; the code of the error, or 0.
+  int LoadCode(const std::string& bytes) {
+    xml.xmlFileName = folder.Path().string() + "\\load.xml";
+    folder.Write(L"load.xml", bytes);
+    try {
+      xml.Load();
+    } catch (const SettingXmlError& error) {
+      return error.code;
+    }
+    return 0;
+  }
   Kestrel::Testing::TempFolder folder;
   RecordingShell shell;
   SettingXml xml;
 };
 
+// Shift-JIS: half-width katakana (single bytes that UTF-8 takes for lead
+// and continuation bytes), kanji whose second byte is a backslash, and a
+// kanji with the lead byte 0xE0.
+const std::string kKatakana = "\xB6\xC3\xBA\xDE\xD8";
+const std::string kHyou = "\x95\x5C";
+const std::string kYou = "\xE0\x40";
+
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+// The parser reads a document as UTF-8 after a declaration without an
+// encoding, and byte by byte after one that names another encoding.
+const std::string kDeclaredUtf8 = "<?xml version=\"1.0\"?>";
+const std::string kDeclaredShiftJis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+
 }  // namespace
+
+TEST_F(Narrow, ShiftJisTextsArriveByteForByte) {
+  const std::string value = kKatakana + kHyou + kYou;
+  RunTop("<Set name=\"k\" value=\"" + value + "\"/><MessageBox title=\"" + kHyou + kKatakana + "\">" + kHyou + "n" +
+         kHyou + "\\n" + kYou + "\\\\n" + kKatakana + "</MessageBox>");
+  EXPECT_EQ(value, xml.GetValue("k"));
+  ASSERT_EQ(1u, shell.calls.size());
+  // Only a backslash that stands as a character of its own starts a line break.
+  EXPECT_EQ(kHyou + "n" + kHyou + "\n" + kYou + "\\\n" + kKatakana, shell.calls[0].text);
+
+  // Without a declaration the texts are taken byte for byte as well.
+  ASSERT_EQ(0, LoadCode("<S><Program name=\"Gauger\"><Set name=\"k\" value=\"" + value + "\"/></Program></S>"));
+  EXPECT_EQ(value, xml.GetValue("k"));
+}
+
+TEST_F(Narrow, TextEndsAtTheFirstZeroByteWhereverTheParserSteps) {
+  const std::string zero(1, '\0');
+  const std::string cases[] = {
+      // A lead byte read as UTF-8 takes the zero after it and what follows.
+      kDeclaredUtf8 + "<S><Program name=\"Gauger\"><Set name=\"k\" value=\"\xC3" + zero + "\"/></Program></S>",
+      kByteOrderMark + "<S>" + kHyou + "\xE0" + zero + "x</S>",
+      kDeclaredUtf8 + "<S a=\"" + kKatakana + "\xF0" + zero + "xx\"/>",
+      // The file ends on a lead byte: only zeros follow.
+      kDeclaredUtf8 + "<S a=\"" + kYou + "\xF0",
+      kByteOrderMark + "<S>\xE0",
+  };
+  for (const std::string& bytes : cases) EXPECT_EQ(5, LoadCode(bytes)) << bytes;
+  ASSERT_EQ(0, LoadCode(kDeclaredShiftJis + "<S><Program name=\"Gauger\"><Set name=\"k\" value=\"\xC3\"/></Program></S>"));
+  xml.topProgramName = "Gauger";
+  EXPECT_EQ("\xC3", xml.GetValue("k"));
+}
+
+TEST_F(Narrow, DepthBoundCountsWhatTheParserBuilds) {
+  EXPECT_FALSE(NestsWithin(Kestrel::Testing::kReferenceAcrossMarkup, 3));
+  EXPECT_TRUE(NestsWithin(Kestrel::Testing::kReferenceAcrossMarkup, 4));
+  using Kestrel::Testing::Repeated;
+  std::vector<Kestrel::Testing::DepthCase> cases = Kestrel::Testing::ReferenceDepthCases(SettingXml::kMaxElementDepth);
+  // A lead byte read as UTF-8 takes the quote or the '<' after it.
+  const std::string acrossQuote = "<S a=\"\xE0\" z='\">" + Repeated("<b>", 10000) + "'/>";
+  cases.push_back({"lead byte across a quote, read as UTF-8", kDeclaredUtf8 + acrossQuote, false});
+  cases.push_back({"lead byte before a quote, read byte by byte", kDeclaredShiftJis + acrossQuote, true});
+  cases.push_back({"lead byte before a quote, no declaration", acrossQuote, true});
+  cases.push_back({"lead byte across a comment's start, after a byte-order mark",
+                   kByteOrderMark + "<S>\xE0<!--" + Repeated("<b>", 10000) + "--></S>", false});
+  for (const Kestrel::Testing::DepthCase& c : cases) EXPECT_EQ(c.loads ? 0 : 5, LoadCode(c.bytes)) << c.what;
+}
 
 TEST_F(Narrow, LongTextIsCutToItsFirst1024Bytes) {
   // 1,023 single bytes, then a double-byte character across byte 1,024.

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "NetworkClient/Handles.h"
 #include "NetworkClient/PathUtility.h"
+#include "DeepDocuments.h"
+#include "ScriptEngine/DocumentBounds.h"
 #include "ScriptEngine/SettingXml.h"
 #include "tests/support/TempFolder.h"
 
 using namespace Kestrel::Harbor;
 using namespace Kestrel::Harbor::LibSettingXml;
+using Kestrel::Testing::NestedTo;
+using Kestrel::Testing::Repeated;
 using Kestrel::Testing::TempFolder;
 
 namespace {
@@ -145,37 +150,10 @@ TEST(SettingXmlErrorMessages, ArgumentsReplaceTheirDirectives) {
   for (int code = 1; code <= 21; ++code) EXPECT_FALSE(GetMessageFormat(code).empty()) << code;
 }
 
-namespace {
-
-// A settings file whose deepest element stands at the given level (the
-// root is level 1, the top Program level 2), with a Set beside the nesting;
-// the deepest element is the leaf when one is given.
-std::string NestedTo(size_t level, const std::string& open = "<g>", const std::string& close = "</g>",
-                     const std::string& leaf = "") {
-  const size_t opened = level - (leaf.empty() ? 2 : 3);
-  std::string text = "<S><Program name=\"Assay\"><Set name=\"x\" value=\"1\"/>";
-  for (size_t i = 0; i < opened; ++i) text += open;
-  text += leaf;
-  for (size_t i = 0; i < opened; ++i) text += close;
-  return text + "</Program></S>";
-}
-
-std::string Repeated(const std::string& piece, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count; ++i) text += piece;
-  return text;
-}
-
-}  // namespace
-
 TEST(SettingXmlLoad, ElementsNestedBeyondTheBoundAreRefusedBeforeParsing) {
   const size_t bound = SettingXml::kMaxElementDepth;
   const std::string body = "<S><Program name=\"Assay\"><Set name=\"x\" value=\"1\"/>";
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool loads;
-  } cases[] = {
+  std::vector<Kestrel::Testing::DepthCase> cases = {
       {"at the bound", NestedTo(bound), true},
       {"at the bound, with attributes and text", NestedTo(bound, "<g a=\"1\" b='>'>t", "</g >"), true},
       {"empty element at the bound", NestedTo(bound, "<g>", "</g>", "<e/>"), true},
@@ -192,8 +170,13 @@ TEST(SettingXmlLoad, ElementsNestedBeyondTheBoundAreRefusedBeforeParsing) {
       {"tags inside a declaration", "<?xml version=\"1.0\"?><?xml version=\"" + Repeated("<g>", 10000) + "\"?>" +
                                         body + "</Program></S>", true},
   };
+  // Character references, which the parser reads across markup.
+  const std::vector<Kestrel::Testing::DepthCase> references = Kestrel::Testing::ReferenceDepthCases(bound);
+  cases.insert(cases.end(), references.begin(), references.end());
+  EXPECT_FALSE(NestsWithin(Kestrel::Testing::kReferenceAcrossMarkup, 3));
+  EXPECT_TRUE(NestsWithin(Kestrel::Testing::kReferenceAcrossMarkup, 4));
   TempFolder folder;
-  for (const Case& c : cases) {
+  for (const Kestrel::Testing::DepthCase& c : cases) {
     SettingXml xml;
     xml.xmlFileName = folder.Write(L"deep.xml", c.bytes);
     const SettingXmlError error = LoadError(xml);

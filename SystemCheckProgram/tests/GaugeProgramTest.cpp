@@ -43,8 +43,9 @@ class GaugeRun : public ::testing::Test {
   static HWND Await(const PROCESS_INFORMATION& process, const wchar_t* title) {
     return AwaitVisible(process.dwProcessId, title, kPatience);
   }
-  std::string MarkerStep() const {
-    return "<Execute wait=\"true\" showCmd=\"SW_HIDE\" param=\"/c echo x&gt;" + Narrow(folder / L"marker.txt") +
+  // Writes the file of that name (Shift-JIS bytes) into the folder.
+  std::string MarkerStep(const std::string& name = "marker.txt") const {
+    return "<Execute wait=\"true\" showCmd=\"SW_HIDE\" param=\"/c echo x&gt;" + Narrow(folder.Text()) + "\\" + name +
            "\">C:\\windows\\system32\\cmd.exe</Execute>";
   }
   static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -75,6 +76,25 @@ TEST_F(GaugeRun, ProgressDialogRunsTheScriptToItsEnd) {
   EXPECT_TRUE(std::filesystem::exists(folder / L"marker.txt"));
   PressButton(second, IDOK);
   EXPECT_EQ(1u, ExitCodeOf(gauge));
+}
+
+TEST_F(GaugeRun, ShiftJisTextsReachTheBoxAndTheStartedProgramIntact) {
+  // Half-width katakana, a kanji whose second byte is a backslash, and one
+  // with the lead byte 0xE0.
+  const std::string katakana = "\xB6\xC3\xBA\xDE\xD8";
+  const std::string hyou = "\x95\x5C";
+  const std::string you = "\xE0\x40";
+  Prepare("<MessageBox title=\"" + hyou + katakana + "\">" + hyou + "n" + hyou + "\\n" + you + katakana +
+          "</MessageBox>" + MarkerStep(hyou + you + katakana + ".txt"));
+  const PROCESS_INFORMATION gauge = Start(L"--exec --parent Skiff");
+  const HWND box = Await(gauge, L"表ｶﾃｺﾞﾘ");
+  ASSERT_NE(nullptr, box);
+  wchar_t text[64] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 64);
+  EXPECT_EQ(std::wstring(L"表n表\n漾ｶﾃｺﾞﾘ"), text);
+  PressButton(box, IDOK);
+  EXPECT_EQ(1u, ExitCodeOf(gauge));
+  EXPECT_TRUE(std::filesystem::exists(folder / L"表漾ｶﾃｺﾞﾘ.txt"));
 }
 
 TEST_F(GaugeRun, CancelAnsweredNoResumesWhereTheScriptPaused) {

@@ -95,7 +95,13 @@ int HttpRequest::Perform(const std::string& url, bool isPost) {
 HttpRequest::HeaderList HttpRequest::SetTransferOptions(CURL* e, const std::string& url) {
   std::smatch match;
   bool literalHost = false;
-  if (std::regex_match(url, match, Ipv6Literal()) || std::regex_match(url, match, Ipv4Literal())) {
+  std::string port;
+  if (std::regex_match(url, match, Ipv6Literal())) {
+    port = match[3];
+  } else if (std::regex_match(url, match, Ipv4Literal())) {
+    port = match[7];
+  }
+  if (!match.empty()) {
     literalHost = match[2].length() > 0;
     if (!hostName.empty() && match[1] == "https" && literalHost) ipLiteralHttps_ = true;
   }
@@ -120,7 +126,7 @@ HttpRequest::HeaderList HttpRequest::SetTransferOptions(CURL* e, const std::stri
   std::vector<std::string> lines = headerLines;
   if (literalHost && !hostName.empty()) {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 0L);
-    lines.insert(lines.begin(), "Host: " + hostName);
+    lines.insert(lines.begin(), HostLine(hostName, match[1], port));
   }
   curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::WriteCallback);
@@ -334,6 +340,14 @@ bool HttpRequest::OnIdle() {
 void HttpRequest::OnDebug(curl_infotype type, const char* data, size_t length) {
   if (type == CURLINFO_HEADER_OUT) sentHeaders_.assign(data, length);
   if (type == CURLINFO_DATA_OUT) sentData_.assign(data, length);
+}
+
+std::string HttpRequest::HostLine(const std::string& hostName, const std::string& scheme, const std::string& port) {
+  std::string number = port.empty() ? std::string() : port.substr(1);
+  while (number.size() > 1 && number[0] == '0') number.erase(0, 1);
+  const char* const defaultPort = scheme == "https" ? "443" : "80";
+  if (number.empty() || number == defaultPort) return "Host: " + hostName;
+  return "Host: " + hostName + ":" + number;
 }
 
 std::uint32_t HttpRequest::ParseContentLength(const std::string& headers) {

@@ -80,6 +80,9 @@ class HttpRequest {
 
   // Content length of the first "Content-Length: n" line of headers (0 when none).
   static std::uint32_t ParseContentLength(const std::string& headers);
+  // The Host line for hostName: the name, and the port (":n" or empty) when
+  // it is not the default port of the scheme.
+  static std::string HostLine(const std::string& hostName, const std::string& scheme, const std::string& port);
 
  private:
   struct CurlCleanup {

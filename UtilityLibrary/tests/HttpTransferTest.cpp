@@ -64,8 +64,10 @@ TEST_F(TrustedHttpsTest, AddressUrlSendsHostNameAndChecksItAgainstTheCertificate
   EXPECT_EQ(client.Get(ServerUrl(L"https", "GOOD", L"/host")), 0);
   EXPECT_EQ(client.curlCode, 0);
   EXPECT_EQ(client.httpStatus, 200);
-  EXPECT_EQ(client.responseBody, "www.kestrel.test");
-  EXPECT_NE(client.sentHeaders.find(L"\r\nHost: www.kestrel.test\r\n"), std::wstring::npos) << client.sentHeaders;
+  // The server listens on a port of its own, which the header names.
+  const std::wstring host = L"www.kestrel.test:" + std::to_wstring(ServerPort("GOOD"));
+  EXPECT_EQ(client.responseBody, std::string(host.begin(), host.end()));
+  EXPECT_NE(client.sentHeaders.find(L"\r\nHost: " + host + L"\r\n"), std::wstring::npos) << client.sentHeaders;
   EXPECT_EQ(client.verifyQuestions, 0);
 }
 
@@ -150,15 +152,19 @@ TEST_F(TrustedHttpsTest, ProgressRefusalOrUnopenableFileAbortsTheTransfer) {
 }
 
 TEST_F(ServersTest, PlainHttpAddressUrlStillSendsTheHostName) {
-  const std::wstring urls[] = {
-      ServerUrl(L"http", "HTTP", L"/host"),
-      L"http://[::1]:" + std::to_wstring(ServerPort("HTTP6")) + L"/host",
+  const struct {
+    std::wstring url;
+    int port;
+  } cases[] = {
+      {ServerUrl(L"http", "HTTP", L"/host"), ServerPort("HTTP")},
+      {L"http://[::1]:" + std::to_wstring(ServerPort("HTTP6")) + L"/host", ServerPort("HTTP6")},
   };
-  for (const std::wstring& url : urls) {
+  for (const auto& c : cases) {
     HttpTestClient client;
     client.options.hostName = L"www.kestrel.test";
-    EXPECT_EQ(client.Get(url), 0);
-    EXPECT_EQ(client.responseBody, "www.kestrel.test") << std::string(url.begin(), url.end());
+    EXPECT_EQ(client.Get(c.url), 0);
+    EXPECT_EQ(client.responseBody, "www.kestrel.test:" + std::to_string(c.port))
+        << std::string(c.url.begin(), c.url.end());
   }
 }
 

@@ -12,7 +12,7 @@ serves until killed. Paths:
   /host      the Host header the request carried
   /headers   every request header, as received
   /echo      (POST) the request body
-  /moved/301, /moved/302  redirect to /hello on the host the request named
+  /moved/301, /moved/302  redirect to /hello on the Host the request named
   /moved/mirror  302 to /host on mirror.kestrel.test, same port
   /moved/loop    302 to itself
   /moved/file    302 to a file: URI
@@ -83,8 +83,8 @@ def handler_for(name):
             self.end_headers()
 
         def own_host(self):
-            host = (self.headers.get("Host") or "127.0.0.1").rsplit(":", 1)[0]
-            return "%s:%d" % (host, self.server.server_address[1])
+            # As a server that builds its redirects from the Host header.
+            return self.headers.get("Host") or "127.0.0.1:%d" % self.server.server_address[1]
 
         def moved(self):
             scheme = "https" if name != "http" and name != "http6" else "http"

@@ -1,0 +1,52 @@
+#pragma once
+// Settings files nested near and past the depth bound, for both builds of
+// the engine. The reference cases nest deeper than their bytes show: the
+// parser reads "&#...;" and "&#x...;" as one character up to the next ';',
+// across '<', '>' and quotes.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Kestrel::Testing {
+
+inline std::string Repeated(const std::string& piece, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// A settings file whose deepest element stands at the given level (the
+// root is level 1, the top Program level 2), with a Set beside the nesting;
+// the deepest element is the leaf when one is given.
+inline std::string NestedTo(std::size_t level, const std::string& open = "<g>", const std::string& close = "</g>",
+                            const std::string& leaf = "") {
+  const std::size_t opened = level - (leaf.empty() ? 2 : 3);
+  std::string text = "<S><Program name=\"Assay\"><Set name=\"x\" value=\"1\"/>";
+  for (std::size_t i = 0; i < opened; ++i) text += open;
+  text += leaf;
+  for (std::size_t i = 0; i < opened; ++i) text += close;
+  return text + "</Program></S>";
+}
+
+struct DepthCase {
+  const char* what;
+  std::string bytes;
+  bool loads;
+};
+
+// The scan of the bytes alone counts 3 levels here; the parser builds 4.
+inline const char kReferenceAcrossMarkup[] = "<a>&#x<!x;<a><a><a";
+
+inline std::vector<DepthCase> ReferenceDepthCases(std::size_t bound) {
+  const std::string acrossMarkup = "&#x<!x;<e/>";
+  return {
+      {"reference across markup at the bound", NestedTo(bound, "<g>", "</g>", acrossMarkup), true},
+      {"reference across markup one level more", NestedTo(bound + 1, "<g>", "</g>", acrossMarkup), false},
+      {"reference across quotes", "<r v=\"&#\" z='#;\">" + Repeated("<b>", 10000) + "'/>", false},
+      {"references across markup", "<r>" + Repeated("&#x<-x;<b>", 12000) + "</r>", false},
+      {"references that hold no markup", NestedTo(bound, "<g a=\"&#65;&#x42;&amp;\">&#x43;&#68;&lt;", "</g>"), true},
+      {"a reference the parser refuses", NestedTo(bound, "<g>&#x<g>;", "</g>"), false},
+  };
+}
+
+}  // namespace Kestrel::Testing
