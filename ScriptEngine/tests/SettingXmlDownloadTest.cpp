@@ -329,6 +329,11 @@ TEST_F(DownloadElementTest, ElementInsideIfStartsOnlyAfterTheOuterWorkersAreRele
   EXPECT_EQ(nullptr, xml.currentProgram->GetThreadsManager());
 }
 
+bool CountProgress(unsigned, unsigned, void* user) {
+  ++*static_cast<int*>(user);
+  return true;
+}
+
 // Aborts the (only) worker as its download turns to an address.
 struct AbortAtAddress {
   SettingXml* xml;
@@ -349,7 +354,7 @@ TEST_F(DownloadElementTest, AbortedWorkersCallNoCallbackOfTheFrontEnd) {
     CreationSeam::holdIndex = 1;
     CreationSeam::release = release.get();
     int progress = 0;
-    xml.downloadProgressCallback = &StopDuringTransfer;
+    xml.downloadProgressCallback = &CountProgress;
     xml.downloadProgressCallbackUserData = &progress;
     Run(DownloadElement("won.txt", Thread({Http("/hello")}) + Thread({Http("/hello?late")})) + kNothing);
     EXPECT_EQ(EXECUTE_THREAD_NULL, Workers().at(1)->GetStatus());
