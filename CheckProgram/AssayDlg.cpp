@@ -90,6 +90,9 @@ unsigned __stdcall CAssayDlg::Start(void* dialog) {
 
 void CAssayDlg::Work() {
   Utils& utils = *impl_->utils;
+  // Every way out ends the script's workers first: their callbacks reach
+  // this dialog.
+  const LibSettingXml::WorkerRelease release(*impl_->settingXml);
   Sleep(1000);
   bool ipv6Needed = false;
   bool clockNeeded = false;
@@ -167,7 +170,7 @@ void CAssayDlg::RunSkiff() {
   LibSettingXml::SettingXml& settingXml = *impl_->settingXml;
   settingXml.SetPreRunCallback(OnPreRun, this);
   // Only the file that passed its check may be started meanwhile.
-  VerifiedFileShell guard(settingXml.Shell(), utils.GetVerifiedFile());
+  VerifiedFileShell guard(settingXml.Shell(), utils.GetDownloadedFile(), utils.GetVerifiedFile());
   LibSettingXml::ScriptShell* const previous = settingXml.shell;
   settingXml.shell = &guard;
   try {

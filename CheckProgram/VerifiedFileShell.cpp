@@ -20,16 +20,28 @@ tstring FullPath(const TCHAR* path) {
   return tstring(buffer.data(), written);
 }
 
+// Both full paths, the same apart from letter case.
+bool SamePath(const tstring& full, const tstring& other) {
+  return !full.empty() && !other.empty() &&
+         CompareStringOrdinal(full.c_str(), static_cast<int>(full.size()), other.c_str(),
+                              static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
-VerifiedFileShell::VerifiedFileShell(LibSettingXml::ScriptShell& next, tstring verifiedFile)
-    : next_(next), verifiedFile_(FullPath(verifiedFile.c_str())) {}
+VerifiedFileShell::VerifiedFileShell(LibSettingXml::ScriptShell& next, tstring downloadedFile, tstring verifiedFile)
+    : next_(next), downloadedFile_(FullPath(downloadedFile.c_str())), verifiedFile_(FullPath(verifiedFile.c_str())) {}
 
-bool VerifiedFileShell::IsVerified(const TCHAR* file) const {
-  if (!file || verifiedFile_.empty()) return false;
-  const tstring full = FullPath(file);
-  return !full.empty() && CompareStringOrdinal(full.c_str(), static_cast<int>(full.size()), verifiedFile_.c_str(),
-                                               static_cast<int>(verifiedFile_.size()), TRUE) == CSTR_EQUAL;
+bool VerifiedFileShell::IsVerified(const TCHAR* file) const { return file && SamePath(FullPath(file), verifiedFile_); }
+
+bool VerifiedFileShell::IsDownloaded(const TCHAR* file) const {
+  return file && SamePath(FullPath(file), downloadedFile_);
+}
+
+bool VerifiedFileShell::IsRefused(const TCHAR* file) const {
+  if (!IsDownloaded(file) || IsVerified(file)) return false;
+  DebugTrace(_T("[%s] not the verified file, not started: %s"), kProgramName, file);
+  return true;
 }
 
 int VerifiedFileShell::ShowMessageBox(HWND owner, const tstring& text, const tstring& title, UINT type) {
@@ -38,16 +50,12 @@ int VerifiedFileShell::ShowMessageBox(HWND owner, const tstring& text, const tst
 
 HINSTANCE VerifiedFileShell::Execute(HWND owner, const TCHAR* verb, const TCHAR* file, const TCHAR* parameters,
                                      const TCHAR* folder, int showCommand) {
-  if (!IsVerified(file)) {
-    DebugTrace(_T("[%s] not the verified file, not started: %s"), kProgramName, file ? file : _T(""));
-    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(SE_ERR_ACCESSDENIED));
-  }
+  if (IsRefused(file)) return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(SE_ERR_ACCESSDENIED));
   return next_.Execute(owner, verb, file, parameters, folder, showCommand);
 }
 
 BOOL VerifiedFileShell::ExecuteEx(SHELLEXECUTEINFO& info) {
-  if (!IsVerified(info.lpFile)) {
-    DebugTrace(_T("[%s] not the verified file, not started: %s"), kProgramName, info.lpFile ? info.lpFile : _T(""));
+  if (IsRefused(info.lpFile)) {
     info.hInstApp = reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(SE_ERR_ACCESSDENIED));
     info.hProcess = nullptr;
     SetLastError(ERROR_ACCESS_DENIED);

@@ -2,8 +2,9 @@
 
 #include "NetworkClient/TimeSynchronizer.h"
 
-#include <sys/timeb.h>
 #include <time.h>
+
+#include <cstdint>
 
 #include "NetworkClient/DebugTrace.h"
 #include "UtilityLibrary/Net/LocalClock.h"
@@ -93,9 +94,11 @@ long double GetClockDifference(const SYSTEMTIME& localTime) {
   civil.tm_isdst = 0;
   const long double server =
       static_cast<long double>(_mktime64(&civil)) * 1000.0L + static_cast<long double>(localTime.wMilliseconds);
-  __timeb64 now = {};
-  _ftime64_s(&now);
-  const long double current = static_cast<long double>(now.time) * 1000.0L + static_cast<long double>(now.millitm);
+  // Milliseconds since 1970 from the clock seam's 100 ns units since 1601.
+  constexpr uint64_t kUnixEpoch = 116444736000000000ULL;
+  const FILETIME now = Kestrel::Net::CurrentClock();
+  const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  const long double current = (static_cast<long double>(ticks) - static_cast<long double>(kUnixEpoch)) / 10000.0L;
   const long double difference = current - server;
   return difference < 0 ? -difference : difference;
 }

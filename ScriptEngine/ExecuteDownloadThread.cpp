@@ -17,7 +17,7 @@ constexpr uint32_t kDownloadAuthMethods = 3;
 ExecuteDownloadThread::ExecuteDownloadThread(const ExecuteDownloadThreadParam& param) : m_param(param) {
   m_param.download = std::make_shared<Download>();
   m_param.temporaryPath.clear();
-  downloadWon = false;
+  ResetWonFlag(downloadWon);
 }
 
 ExecuteDownloadThread::~ExecuteDownloadThread() {
@@ -49,12 +49,13 @@ int ExecuteDownloadThread::Kernel() {
   Download& download = *m_param.download;
   for (const tstring& uri : m_param.uris) {
     m_param.currentUri = uri;
-    if (m_param.notifyEventCallback)
+    if (m_param.notifyEventCallback && !download.IsAborted())
       m_param.notifyEventCallback(kNotifyNextUri, m_param.currentUri.c_str(), m_param.notifyEventUserData);
 
     TZelHttpOption http = m_param.httpOption ? *m_param.httpOption : TZelHttpOption{};
     http.authMethods = kDownloadAuthMethods;
-    download.SetOptions(&http, m_param.proxyOption, m_param.sslOption);
+    const TZelHttpSslOption ssl = RelayedSslOption();
+    download.SetOptions(&http, m_param.proxyOption, &ssl);
     download.SetProgressCallback(&ProgressCallbackRelay, &m_param);
     download.SetCredentialCallback(&CredentialCallbackRelay, &m_param);
     download.SetNotifyCallback(&NotifyChangeIPAddressCallbackRelay, &m_param);
@@ -82,6 +83,19 @@ int ExecuteDownloadThread::Win() {
   return EXECUTE_THREAD_SUCCESS;
 }
 
+TZelHttpSslOption ExecuteDownloadThread::RelayedSslOption() {
+  TZelHttpSslOption ssl = m_param.sslOption ? *m_param.sslOption : TZelHttpSslOption{};
+  if (ssl.verifyCallback) {
+    ssl.verifyCallback = &VerifyCallbackRelay;
+    ssl.verifyUser = &m_param;
+  }
+  if (ssl.passwordCallback) {
+    ssl.passwordCallback = &PasswordCallbackRelay;
+    ssl.passwordUser = &m_param;
+  }
+  return ssl;
+}
+
 bool ExecuteDownloadThread::ProgressCallbackRelay(unsigned contentLength, unsigned received, void* user) {
   const auto& param = *static_cast<ExecuteDownloadThreadParam*>(user);
   if (param.download->IsAborted()) return false;
@@ -98,6 +112,18 @@ void ExecuteDownloadThread::NotifyChangeIPAddressCallbackRelay(const tstring&, v
   const auto& param = *static_cast<ExecuteDownloadThreadParam*>(user);
   if (param.download->IsAborted() || !param.notifyEventCallback) return;
   param.notifyEventCallback(kNotifyNextAddress, param.currentUri.c_str(), param.notifyEventUserData);
+}
+
+unsigned char ZEL_CALLBACK ExecuteDownloadThread::VerifyCallbackRelay(void* user) {
+  const auto& param = *static_cast<ExecuteDownloadThreadParam*>(user);
+  if (param.download->IsAborted()) return 0;
+  return param.sslOption->verifyCallback(param.sslOption->verifyUser);
+}
+
+void ZEL_CALLBACK ExecuteDownloadThread::PasswordCallbackRelay(const wchar_t** password, void* user) {
+  const auto& param = *static_cast<ExecuteDownloadThreadParam*>(user);
+  if (param.download->IsAborted()) return;
+  param.sslOption->passwordCallback(password, param.sslOption->passwordUser);
 }
 
 }  // namespace Kestrel::Harbor::LibSettingXml

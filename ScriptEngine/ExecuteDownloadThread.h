@@ -52,9 +52,15 @@ class ExecuteDownloadThread : public ExecuteThread {
   static bool ProgressCallbackRelay(unsigned contentLength, unsigned received, void* user);
   static bool CredentialCallbackRelay(const wchar_t** userName, const wchar_t** password, void* user);
   static void NotifyChangeIPAddressCallbackRelay(const tstring& uri, void* user);
+  // The same for the callbacks of the SSL record, which the utility library
+  // calls during the transfer.
+  static unsigned char ZEL_CALLBACK VerifyCallbackRelay(void* user);
+  static void ZEL_CALLBACK PasswordCallbackRelay(const wchar_t** password, void* user);
 
  private:
   int Win();
+  // The program run's SSL record with its callbacks through the relays.
+  TZelHttpSslOption RelayedSslOption();
 
   ExecuteDownloadThreadParam m_param;
 };

@@ -1,7 +1,5 @@
 #include "ScriptEngine/ExecuteNtpThread.h"
 
-#include <thread>
-
 #include "NetworkClient/NameResolution.h"
 #include "NetworkClient/Uri.h"
 #include "ScriptEngine/XmlTrace.h"
@@ -22,7 +20,7 @@ bool ClockChangeNeeded(long double difference, int32_t diff) { return !(differen
 
 ExecuteNtpThread::ExecuteNtpThread(const ExecuteNtpThreadParam& param)
     : attemptEnded_(CreateEvent(nullptr, TRUE, FALSE, nullptr)), m_param(param) {
-  ntpWon = false;
+  ResetWonFlag(ntpWon);
 }
 
 ExecuteNtpThread::~ExecuteNtpThread() { Join(); }
@@ -61,6 +59,19 @@ bool ExecuteNtpThread::IsAborted() {
   return aborted_;
 }
 
+// What an attempt thread is given; it owns it once it runs.
+struct ExecuteNtpThread::AttemptStart {
+  ExecuteNtpThread* worker;
+  std::shared_ptr<TimeSynchronizer> synchronizer;
+  tstring address;
+};
+
+unsigned __stdcall ExecuteNtpThread::AttemptProcedure(void* argument) {
+  const std::unique_ptr<AttemptStart> start(static_cast<AttemptStart*>(argument));
+  start->worker->FetchThread(start->synchronizer, start->address);
+  return 0;
+}
+
 bool ExecuteNtpThread::Attempt(const tstring& address) {
   std::shared_ptr<TimeSynchronizer> synchronizer;
   {
@@ -71,7 +82,13 @@ bool ExecuteNtpThread::Attempt(const tstring& address) {
     attemptFinished_ = attemptCancelled_ = false;
     ResetEvent(attemptEnded_.get());
   }
-  std::thread attempt(&ExecuteNtpThread::FetchThread, this, synchronizer, address);
+  auto start = std::make_unique<AttemptStart>(AttemptStart{this, synchronizer, address});
+  const KernelHandle attempt(CreateThreadHandle(&ExecuteNtpThread::AttemptProcedure, start.get(), 0, nullptr));
+  if (!attempt) {
+    XmlTrace(_T("ExecuteNtpThread::Kernel"), L"スレッドの作成に失敗", address);
+    return false;
+  }
+  start.release();  // the attempt thread's now
   // A relative wait: a clock set meanwhile neither stretches nor skips it.
   WaitForSingleObject(attemptEnded_.get(), m_param.timeout);
   bool finished;
@@ -83,7 +100,7 @@ bool ExecuteNtpThread::Attempt(const tstring& address) {
       attemptCancelled_ = true;
     }
   }
-  attempt.join();
+  WaitForSingleObject(attempt.get(), INFINITE);
   return finished && synchronizer->GetLastResult() == ZEL_OK;
 }
 
@@ -103,15 +120,17 @@ int ExecuteNtpThread::Win() {
     XmlTrace(where, L"workerResultMutexを取得できない");
     return EXECUTE_THREAD_FAILED;
   }
-  if (ntpWon) return EXECUTE_THREAD_ABORTED;
+  // The element aborts its unfinished workers under this lock too: once
+  // aborted, a worker neither wins nor sets the clock.
+  if (IsAborted() || ntpWon) return EXECUTE_THREAD_ABORTED;
   resultTime_ = fetchedTime_;
   if (!m_param.setClock) {
-    ntpWon = true;
+    ntpWon = won_ = true;
     return EXECUTE_THREAD_SUCCESS;
   }
   if (!ClockChangeNeeded(TimeUtility::GetClockDifference(fetchedTime_), m_param.diff)) return EXECUTE_THREAD_ABORTED;
   if (TimeUtility::SetLocalClock(fetchedTime_)) {
-    ntpWon = true;
+    ntpWon = won_ = true;
     return EXECUTE_THREAD_SUCCESS;
   }
   XmlTrace(where, L"時刻の設定に失敗", m_param.currentAddress);

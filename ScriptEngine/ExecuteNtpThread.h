@@ -1,6 +1,7 @@
 #pragma once
 // One worker of an Ntp element: its Server entries in order, every address
 // of each on an attempt thread of its own that is given up after a time-out.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -46,15 +47,23 @@ class ExecuteNtpThread : public ExecuteThread {
   int Kernel() override;
   void Abort() override;
 
-  // The fetched time of the winner (local time); read once it has ended.
+  // The fetched time of the winner (local time); read once it has ended,
+  // or under workerResultMutex once it has won.
   const SYSTEMTIME& ResultTime() const { return resultTime_; }
+  // This worker won the race; set under workerResultMutex, so that the
+  // element sees a win before the status says so.
+  bool HasWon() const { return won_; }
 
  private:
+  struct AttemptStart;
+  static unsigned __stdcall AttemptProcedure(void* start);
+
   // One address; true when a time was fetched into fetchedTime_.
   bool Attempt(const tstring& address);
   void FetchThread(std::shared_ptr<LibHarbor::TimeSynchronizer> synchronizer, tstring address);
-  // Winning with a fetched time: a status, or EXECUTE_THREAD_NULL when the
-  // clock could not be set and the next server is to be tried.
+  // Winning with a fetched time, decided under workerResultMutex: a status,
+  // or EXECUTE_THREAD_NULL when the clock could not be set and the next
+  // server is to be tried. An aborted worker never wins.
   int Win();
   bool IsAborted();
 
@@ -64,6 +73,7 @@ class ExecuteNtpThread : public ExecuteThread {
   bool attemptFinished_ = false;
   bool attemptCancelled_ = false;
   bool aborted_ = false;
+  std::atomic<bool> won_{false};
   ExecuteNtpThreadParam m_param;
   SYSTEMTIME fetchedTime_{};
   SYSTEMTIME resultTime_{};

@@ -15,6 +15,12 @@ namespace {
 
 std::atomic<ThreadCreateFunction> threadCreate{nullptr};
 
+tstring ErrorText(DWORD error) { return ToText(static_cast<unsigned long>(error)); }
+
+}  // namespace
+
+ThreadCreateFunction ReplaceThreadCreate(ThreadCreateFunction function) { return threadCreate.exchange(function); }
+
 HANDLE CreateThreadHandle(unsigned(__stdcall* start)(void*), void* argument, unsigned flags, unsigned* threadId) {
   const ThreadCreateFunction replacement = threadCreate.load();
   const uintptr_t handle = replacement ? replacement(nullptr, 0, start, argument, flags, threadId)
@@ -22,11 +28,14 @@ HANDLE CreateThreadHandle(unsigned(__stdcall* start)(void*), void* argument, uns
   return reinterpret_cast<HANDLE>(handle);
 }
 
-tstring ErrorText(DWORD error) { return ToText(static_cast<unsigned long>(error)); }
-
-}  // namespace
-
-ThreadCreateFunction ReplaceThreadCreate(ThreadCreateFunction function) { return threadCreate.exchange(function); }
+void ResetWonFlag(bool& flag) {
+  WinnerLock lock;
+  if (!lock.Locked()) {
+    XmlTrace(_T("ResetWonFlag"), L"workerResultMutexを取得できない");
+    return;
+  }
+  flag = false;
+}
 
 // ---- ExecuteThread ----
 

@@ -25,6 +25,9 @@ enum ExecuteThreadStatus : int {
 using ThreadCreateFunction = uintptr_t (*)(void* security, unsigned stackSize, unsigned(__stdcall* start)(void*),
                                            void* argument, unsigned flags, unsigned* threadId);
 ThreadCreateFunction ReplaceThreadCreate(ThreadCreateFunction function);
+// Creates a thread of the engine through the replaceable creation; null
+// when it cannot be created.
+HANDLE CreateThreadHandle(unsigned(__stdcall* start)(void*), void* argument, unsigned flags, unsigned* threadId);
 
 // One worker: its thread is created suspended with the object and runs
 // Kernel once it is resumed.
@@ -129,6 +132,10 @@ extern bool ntpWon;
 
 // How long a winner waits for workerResultMutex.
 constexpr DWORD kWinnerLockMilliseconds = 5000;
+
+// Clears a won flag for the workers of a new element, under the lock; a
+// lock that cannot be had is traced and leaves the flag.
+void ResetWonFlag(bool& flag);
 
 // Holds workerResultMutex for one scope once TryLockFor succeeded.
 class WinnerLock {

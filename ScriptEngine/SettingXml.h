@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -67,6 +68,11 @@ class SettingXml {
   unsigned RunProgram(const tstring& path);
   // RunProgram of the top Program's own elements.
   unsigned RunTopProgram();
+  // Aborts the unfinished workers of earlier Download and Ntp elements, of
+  // the program run last and of every program still running, and waits
+  // until all of them have ended. Callers release them before anything the
+  // workers' callbacks reach goes away.
+  void ReleaseWorkers();
   // The BootCheck entries of the top Program. Throws 6 and 21.
   ApplicationMutexes GetApplicationMutexes() const;
 
@@ -128,6 +134,25 @@ class SettingXml {
   const SystemInfoSource& SystemInfo() const { return *systemInfo; }
   ScriptShell* shell = &ScriptShell::System();
   const SystemInfoSource* systemInfo = &SystemInfoSource::System();
+
+ private:
+  friend class SettingXmlProgram;
+  // The program objects alive now (the last run's and the nested ones of
+  // If elements), each with the workers of the element it ran last.
+  std::vector<SettingXmlProgram*> livePrograms_;
+};
+
+// Releases the engine's workers (SettingXml::ReleaseWorkers) when the scope
+// ends, however it ends.
+class WorkerRelease {
+ public:
+  explicit WorkerRelease(SettingXml& settingXml) : settingXml_(settingXml) {}
+  WorkerRelease(const WorkerRelease&) = delete;
+  WorkerRelease& operator=(const WorkerRelease&) = delete;
+  ~WorkerRelease() { settingXml_.ReleaseWorkers(); }
+
+ private:
+  SettingXml& settingXml_;
 };
 
 // Folder of a CSIDL from shfolder.dll or shell32.dll; empty when neither has it.

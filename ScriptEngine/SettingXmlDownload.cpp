@@ -27,9 +27,9 @@ bool SettingXmlProgram::RunDownload(const TiXmlElement* element, ProgramResult& 
   const tstring folder = absolute ? tstring() : GetExecuteFolder(element);
   const tstring targetPath = folder.empty() ? saveFileName : folder + _T("\\") + saveFileName;
 
-  // Releasing the previous manager joins its workers before new ones reset
-  // downloadWon.
-  threadsManager.reset();
+  // Earlier workers, also those of enclosing programs, end before new ones
+  // reset downloadWon.
+  owner_.ReleaseWorkers();
   threadsManager = std::make_shared<ExecuteThreadsManager>();
   httpOption_ = owner_.httpOption;
   proxyOption_ = owner_.proxyOption;

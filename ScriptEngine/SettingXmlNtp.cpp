@@ -47,9 +47,9 @@ void SettingXmlProgram::RunNtp(const TiXmlElement* element, ProgramResult& resul
     return;
   }
 
-  // Releasing the previous manager joins its workers before new ones reset
-  // ntpWon.
-  threadsManager.reset();
+  // Earlier workers, also those of enclosing programs, end before new ones
+  // reset ntpWon.
+  owner_.ReleaseWorkers();
   threadsManager = std::make_shared<ExecuteThreadsManager>();
   std::vector<std::shared_ptr<ExecuteNtpThread>> workers;
   size_t mostServers = 0;
@@ -78,9 +78,13 @@ void SettingXmlProgram::RunNtp(const TiXmlElement* element, ProgramResult& resul
   threadsManager->Start();
   threadsManager->WaitUntilFinish();
 
+  // The race is decided under the winner lock: a worker that has not won by
+  // now is aborted there and can no longer set the clock.
+  WinnerLock lock;
+  if (!lock.Locked()) XmlTrace(where, L"workerResultMutexを取得できない");
   std::vector<int> statuses;
   for (const auto& worker : workers) {
-    const int status = worker->GetStatus();
+    const int status = worker->HasWon() ? EXECUTE_THREAD_SUCCESS : worker->GetStatus();
     statuses.push_back(status);
     if (status == EXECUTE_THREAD_SUCCESS) {
       if (!result.ntpFetched) result.serverTime = worker->ResultTime();
@@ -89,6 +93,7 @@ void SettingXmlProgram::RunNtp(const TiXmlElement* element, ProgramResult& resul
       worker->Abort();
     }
   }
+  lock.Release();
   if (NtpWorkersFailed(statuses)) {
     result.ntpFetched = false;
     throw SettingXmlError(12);

@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "ScriptEngine/SettingXmlError.h"
 #include "ScriptEngine/TextConversion.h"
 #include "ScriptEngine/XmlTrace.h"
+#ifdef KESTREL_SCRIPT_WORKERS
+#include "ScriptEngine/ExecuteThread.h"
+#endif
 
 namespace Kestrel::Harbor::LibSettingXml {
 
@@ -95,10 +99,23 @@ tstring ElementName(const TiXmlElement* element) { return FromDocument(element->
 
 SettingXmlProgram::SettingXmlProgram(SettingXml& owner) : owner_(owner) {
   XmlTrace(_T("SettingXmlProgram::SettingXmlProgram"), L"----- インスタンス作成 -----");
+  owner_.livePrograms_.push_back(this);
 }
 
 SettingXmlProgram::~SettingXmlProgram() {
   XmlTrace(_T("SettingXmlProgram::~SettingXmlProgram"), L"----- インスタンス破棄 -----");
+  ReleaseWorkers();
+  auto& live = owner_.livePrograms_;
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void SettingXmlProgram::ReleaseWorkers() {
+#ifdef KESTREL_SCRIPT_WORKERS
+  if (!threadsManager) return;
+  for (const auto& worker : threadsManager->GetThreads())
+    if (worker->GetStatus() == EXECUTE_THREAD_NULL) worker->Abort();
+  threadsManager.reset();  // joins them
+#endif
 }
 
 tstring SettingXmlProgram::ReadText(const TiXmlElement* element) const {

@@ -8,7 +8,8 @@
 namespace Kestrel::Harbor::LibSettingXml {
 
 SettingXml::SettingXml() = default;
-SettingXml::~SettingXml() = default;
+// The program goes first: it leaves the list of live programs.
+SettingXml::~SettingXml() { currentProgram.reset(); }
 
 unsigned SettingXml::RunProgram(const tstring& path) {
   const TiXmlElement* element = FindElement(path);
@@ -23,6 +24,10 @@ unsigned SettingXml::RunProgram(const tstring& path) {
 }
 
 unsigned SettingXml::RunTopProgram() { return RunProgram(tstring()); }
+
+void SettingXml::ReleaseWorkers() {
+  for (SettingXmlProgram* program : livePrograms_) program->ReleaseWorkers();
+}
 
 namespace {
 

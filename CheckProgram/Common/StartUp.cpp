@@ -86,6 +86,8 @@ int RunFrontEnd(const ProgramNames& names, FrontEnd& program, const StartUpConte
 
   const int exitCode = program.RunWorkflow(settingXml);
 
+  // Workers still in the utility library end before it is finalised.
+  settingXml.ReleaseWorkers();
   ZelFinalize();
   Module.Term();
   mutexes.Clear();

@@ -11,8 +11,10 @@
 #include "CheckProgram/AssayDlg.h"
 #include "CheckProgram/Common/CommonFailedSsl.h"
 #include "CheckProgram/Utils.h"
+#include "CheckProgram/Workflow.h"
 #include "NetworkClient/SecurityUtility.h"
 #include "UtilityLibrary/tests/TestFixtures.h"
+#include "tests/support/RedirectedTemp.h"
 
 using namespace Kestrel::Harbor;
 using namespace Kestrel::Harbor::Assay;
@@ -46,18 +48,23 @@ class AssayCheck : public ::testing::Test {
     LibHarbor::SecurityUtility::SetInteractiveVerifyForTesting(TrustDialogAccepts);
     xml.baseFolder = folder.Text();
     xml.shell = &shell;
-    for (const wchar_t* name : {L"downloadFailed.exe", L"authFailed.exe"}) folder.Write(name, "x");
+    for (const wchar_t* name : {L"downloadFailed.exe", L"authFailed.exe", L"fettle.exe", L"helper.exe"})
+      folder.Write(name, "x");
   }
   void TearDown() override { LibHarbor::SecurityUtility::SetInteractiveVerifyForTesting(nullptr); }
-  void Script(const std::string& uri) {
+  void Script(const std::string& uri) { Script(std::vector<std::string>{uri}); }
+  // One Thread per URI; beforeSkiff goes into "execSkiff" before Skiff's start.
+  void Script(const std::vector<std::string>& uris, const std::string& beforeSkiff = "") {
     const std::string skiff = Narrow(folder / L"Skiff.exe");
+    std::string threads;
+    for (const std::string& uri : uris) threads += "<Thread><Uri>" + uri + "</Uri></Thread>";
     folder.Write(L"Assay.xml",
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><Program name=\"Assay\">"
                  "<Set name=\"ipv6_enabled\" value=\"true\"/>"
                  "<Program name=\"checkNtp\"/>"
-                 "<Program name=\"downloadSkiff\"><Download saveFileName=\"Skiff.exe\"><Thread><Uri>" +
-                     uri +
-                     "</Uri></Thread></Download>"
+                 "<Program name=\"downloadSkiff\"><Download saveFileName=\"Skiff.exe\">" +
+                     threads +
+                     "</Download>"
                      "<Program name=\"downloadFailed\">" +
                      Start(L"downloadFailed.exe") +
                      "</Program>"
@@ -65,8 +72,11 @@ class AssayCheck : public ::testing::Test {
                      Start(L"authFailed.exe") +
                      "</Program>"
                      "</Program>"
-                     "<Program name=\"execSkiff\"><Execute>" +
-                     skiff + "</Execute></Program></Program></Settings>");
+                     "<Program name=\"execSkiff\">" +
+                     beforeSkiff + "<Execute>" + skiff +
+                     "</Execute></Program>"
+                     "<Program name=\"execFettle\">" +
+                     Start(L"fettle.exe") + "</Program></Program></Settings>");
     xml.xmlFileName = L"Assay.xml";
     xml.Load();
     xml.topProgramName = L"Assay";
@@ -218,3 +228,51 @@ TEST_F(AssayCheck, CancelDuringTheDownload) {
   }
 }
 
+TEST_F(AssayCheck, OtherStartsOfExecSkiffRunAsWritten) {
+  Script({FileUri("/file/signed.exe")},
+         Start(L"helper.exe") + "<ShowBrowser setReturnParam=\"browser\">http://127.0.0.1/help</ShowBrowser>");
+  Utils utils({FakeSystem::AdminLoggedOn, FakeSystem::AdminProcess, FakeSystem::Ipv6Available, RealVerify});
+  RunCheck(utils, {L"--exec", L"--parent", L"Fettle"});
+  EXPECT_TRUE(utils.IsWorkerFinished());
+  EXPECT_EQ((std::vector<std::wstring>{In(L"helper.exe"), L"http://127.0.0.1/help", In(L"Skiff.exe")}), Started());
+  EXPECT_EQ(L"0", xml.result.GetReturnParameter(L"browser"));
+}
+
+// Verifies as the real check does once the test has confirmed a cancel.
+struct CancelDuringVerify {
+  static inline HANDLE verifying = nullptr;
+  static inline HANDLE cancelled = nullptr;
+  static bool Verify(const std::wstring& path, bool allow) {
+    SetEvent(verifying);
+    WaitForSingleObject(cancelled, kPatience);
+    return RealVerify(path, allow);
+  }
+};
+
+TEST_F(AssayCheck, CancelBetweenTheDownloadAndSkiffsStart) {
+  // The second worker still trickles when the first has won.
+  TempFolder workerFiles;
+  RedirectedTemp temp(workerFiles.Text());
+  Script({FileUri("/file/signed.exe"), FileUri("/trickle/signed.exe")});
+  const KernelHandle verifying(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const KernelHandle cancelled(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  CancelDuringVerify::verifying = verifying.get();
+  CancelDuringVerify::cancelled = cancelled.get();
+  Utils utils({FakeSystem::AdminLoggedOn, FakeSystem::AdminProcess, FakeSystem::Ipv6Available,
+               CancelDuringVerify::Verify});
+  utils.SetArguments({L"--exec", L"--parent", L"Fettle"});
+  utils.ParseCommandLine();
+  std::thread driver([&] {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(verifying.get(), kPatience));
+    Press(Await(kCheckTitle), CAssayDlg::kCancelButtonId);
+    EXPECT_TRUE(AwaitAndPress(kCancelQuestion, IDYES));
+    SetEvent(cancelled.get());
+  });
+  EXPECT_EQ(1, RunWorkflow(xml, utils));
+  driver.join();
+  EXPECT_FALSE(utils.IsWorkerFinished());
+  EXPECT_TRUE(Started().empty());  // no Skiff, no failure program, no hand-over
+  EXPECT_EQ(std::vector<std::wstring>{In(L"Skiff.exe")}, FakeSystem::verified);
+  // Both workers were released before the dialog went: their files are gone.
+  EXPECT_EQ(0u, temp.WorkerFiles());
+}

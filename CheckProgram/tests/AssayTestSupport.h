@@ -60,13 +60,15 @@ struct FakeSystem {
 // Records every program start and lets none happen.
 class StartRecorder : public LibSettingXml::ScriptShell {
  public:
-  HINSTANCE Execute(HWND, const wchar_t*, const wchar_t* file, const wchar_t*, const wchar_t*, int) override {
+  HINSTANCE Execute(HWND, const wchar_t*, const wchar_t* file, const wchar_t* parameters, const wchar_t*,
+                    int) override {
     const std::lock_guard<std::mutex> guard(lock);
     started.push_back(file ? file : L"");
+    startParameters.push_back(parameters ? parameters : L"");
     return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
   }
   BOOL ExecuteEx(SHELLEXECUTEINFO& info) override {
-    Execute(nullptr, nullptr, info.lpFile, nullptr, nullptr, 0);
+    Execute(nullptr, nullptr, info.lpFile, info.lpParameters, nullptr, 0);
     info.hInstApp = reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
     return TRUE;
   }
@@ -75,8 +77,15 @@ class StartRecorder : public LibSettingXml::ScriptShell {
     return started;
   }
 
+  // The command line of each start, in the same order.
+  std::vector<std::wstring> Parameters() {
+    const std::lock_guard<std::mutex> guard(lock);
+    return startParameters;
+  }
+
   std::mutex lock;
   std::vector<std::wstring> started;
+  std::vector<std::wstring> startParameters;
 };
 
 // A visible top-level window of this process with the title; null when none.

@@ -381,32 +381,47 @@ TEST_F(AssayRun, RestartByFettleSkipsLicenceAndChecks) {
   EXPECT_EQ((std::vector<std::wstring>{In(L"download.exe"), In(L"downloadFailed.exe")}), Started());
 }
 
-TEST(AssayVerifiedFile, OnlyTheVerifiedFileMayStart) {
-  StartRecorder recorder;
+TEST(AssayVerifiedFile, TheDownloadedFileStartsOnlyAsTheVerifiedOne) {
   TempFolder folder;
   const std::wstring skiff = folder.Write(L"Skiff.exe", "x");
-  VerifiedFileShell guard(recorder, skiff);
-  EXPECT_TRUE(guard.IsVerified(skiff.c_str()));
+  const std::wstring other = folder.Write(L"Other.exe", "x");
   std::wstring upper = skiff;
   for (wchar_t& c : upper) c = towupper(c);
-  EXPECT_TRUE(guard.IsVerified(upper.c_str()));
-  EXPECT_TRUE(guard.IsVerified((folder / L"sub\\..\\Skiff.exe").c_str()));
-  EXPECT_FALSE(guard.IsVerified((folder / L"Other.exe").c_str()));
-  EXPECT_FALSE(guard.IsVerified(nullptr));
+  const std::wstring url = L"http://127.0.0.1/help";
 
-  EXPECT_LE(reinterpret_cast<INT_PTR>(guard.Execute(nullptr, nullptr, (folder / L"Other.exe").c_str(), nullptr,
-                                                    nullptr, SW_SHOW)),
-            32);
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof(info);
-  const std::wstring other = folder / L"Other.exe";
-  info.lpFile = other.c_str();
-  EXPECT_FALSE(guard.ExecuteEx(info));
-  EXPECT_TRUE(recorder.Started().empty());
-  EXPECT_GT(reinterpret_cast<INT_PTR>(guard.Execute(nullptr, nullptr, skiff.c_str(), nullptr, nullptr, SW_SHOW)), 32);
-  EXPECT_EQ(std::vector<std::wstring>{skiff}, recorder.Started());
+  StartRecorder recorder;
+  VerifiedFileShell verified(recorder, skiff, skiff);
+  EXPECT_TRUE(verified.IsVerified(skiff.c_str()));
+  EXPECT_TRUE(verified.IsVerified(upper.c_str()));
+  EXPECT_TRUE(verified.IsVerified((folder / L"sub\\..\\Skiff.exe").c_str()));
+  EXPECT_FALSE(verified.IsVerified(other.c_str()));
+  EXPECT_FALSE(verified.IsVerified(nullptr));
+  EXPECT_TRUE(verified.IsDownloaded(upper.c_str()));
+  EXPECT_FALSE(verified.IsDownloaded(url.c_str()));
 
-  // Nothing verified: nothing starts.
-  VerifiedFileShell none(recorder, L"");
-  EXPECT_FALSE(none.IsVerified(skiff.c_str()));
+  struct Case {
+    const char* what;
+    std::wstring downloaded, verified, file;
+    bool starts;
+  } cases[] = {
+      {"verified download", skiff, skiff, upper, true},
+      {"other program", skiff, skiff, other, true},
+      {"browser URL", skiff, skiff, url, true},
+      {"download without a check", skiff, L"", skiff, false},
+      {"download, another file checked", skiff, other, skiff, false},
+      {"other program, nothing checked", skiff, L"", other, true},
+  };
+  for (const Case& c : cases) {
+    StartRecorder next;
+    VerifiedFileShell guard(next, c.downloaded, c.verified);
+    const auto instance = reinterpret_cast<INT_PTR>(guard.Execute(nullptr, nullptr, c.file.c_str(), nullptr, nullptr, SW_SHOW));
+    EXPECT_EQ(c.starts, instance > 32) << c.what;
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.lpFile = c.file.c_str();
+    EXPECT_EQ(c.starts, guard.ExecuteEx(info) != FALSE) << c.what;
+    EXPECT_EQ(c.starts, reinterpret_cast<INT_PTR>(info.hInstApp) > 32) << c.what;
+    const std::vector<std::wstring> expected = c.starts ? std::vector<std::wstring>{c.file, c.file} : std::vector<std::wstring>{};
+    EXPECT_EQ(expected, next.Started()) << c.what;
+  }
 }

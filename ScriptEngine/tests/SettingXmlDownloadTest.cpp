@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ScriptEngine/ExecuteDownloadThread.h"
 #include "ScriptEngine/SettingXmlProgram.h"
 #include "ScriptTestSupport.h"
+#include "tests/support/RedirectedTemp.h"
 
 using namespace Kestrel::Harbor;
 using namespace Kestrel::Harbor::LibSettingXml;
@@ -264,6 +266,123 @@ TEST_F(DownloadElementTest, FailuresAndEmptyNames) {
     EXPECT_EQ(0u, Run(std::string(body) + Thread({Http("/hello")}) + "</Download></Program>"));
     EXPECT_TRUE(xml.GetDownloadedFile().empty());
     EXPECT_TRUE(events.seen.empty());
+  }
+}
+
+// Worker threads through the engine's creation seam: each creation of a
+// worker (a suspended thread) is counted with the worker files present then,
+// and the worker at holdIndex starts its body only once released.
+struct CreationSeam {
+  static inline RedirectedTemp* temp = nullptr;
+  static inline std::vector<size_t> filesAtCreation;
+  static inline int holdIndex = -1;
+  static inline HANDLE release = nullptr;
+
+  struct Held {
+    unsigned(__stdcall* start)(void*);
+    void* argument;
+  };
+  static unsigned __stdcall HeldStart(void* held) {
+    const std::unique_ptr<Held> body(static_cast<Held*>(held));
+    WaitForSingleObject(release, INFINITE);
+    return body->start(body->argument);
+  }
+  static uintptr_t Create(void* security, unsigned stack, unsigned(__stdcall* start)(void*), void* argument,
+                          unsigned flags, unsigned* id) {
+    if (flags & CREATE_SUSPENDED) {
+      const int index = static_cast<int>(filesAtCreation.size());
+      filesAtCreation.push_back(temp ? temp->WorkerFiles() : 0);
+      if (index == holdIndex) return _beginthreadex(security, stack, HeldStart, new Held{start, argument}, flags, id);
+    }
+    return _beginthreadex(security, stack, start, argument, flags, id);
+  }
+
+  CreationSeam() : previous_(ReplaceThreadCreate(&Create)) {
+    filesAtCreation.clear();
+    holdIndex = -1;
+  }
+  ~CreationSeam() {
+    ReplaceThreadCreate(previous_);
+    temp = nullptr;
+  }
+
+ private:
+  ThreadCreateFunction previous_;
+};
+
+TEST_F(DownloadElementTest, ElementInsideIfStartsOnlyAfterTheOuterWorkersAreReleased) {
+  TempFolder own;
+  RedirectedTemp temp(own.Text());
+  CreationSeam seam;
+  CreationSeam::temp = &temp;
+  const unsigned flags =
+      Run("<Program name=\"get\">" "<Download saveFileName=\"outer.txt\">" + Thread({Http("/hello")}) +
+          Thread({Http("/slow/3000")}) +
+          "</Download><If><Condition><Equal name=\"isSetIpv6\" value=\"true\"/></Condition><Then>"
+          "<Download saveFileName=\"inner.txt\">" + Thread({Http("/hello")}) + "</Download></Then></If></Program>");
+  EXPECT_EQ(static_cast<unsigned>(kDownloadRan), flags);
+  EXPECT_EQ("hello", ReadBytes(folder / L"outer.txt"));
+  EXPECT_EQ("hello", ReadBytes(folder / L"inner.txt"));
+  // The inner worker came when no outer worker (nor its file) was left, and
+  // none is left once the program has run.
+  EXPECT_EQ((std::vector<size_t>{0, 0, 0}), CreationSeam::filesAtCreation);
+  EXPECT_EQ(0u, temp.WorkerFiles());
+  EXPECT_EQ(nullptr, xml.currentProgram->GetThreadsManager());
+}
+
+bool CountProgress(unsigned, unsigned, void* user) {
+  ++*static_cast<int*>(user);
+  return true;
+}
+
+// Aborts the (only) worker as its download turns to an address.
+struct AbortAtAddress {
+  SettingXml* xml;
+  std::vector<int> events;
+};
+bool AbortOnAddress(int event, const wchar_t*, void* user) {
+  auto& state = *static_cast<AbortAtAddress*>(user);
+  state.events.push_back(event);
+  if (event == kNotifyNextAddress) state.xml->currentProgram->GetThreadsManager()->GetThreads().at(0)->Abort();
+  return true;
+}
+
+TEST_F(DownloadElementTest, AbortedWorkersCallNoCallbackOfTheFrontEnd) {
+  // A loser whose thread runs only after the element returned and aborted it.
+  {
+    KernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    CreationSeam seam;
+    CreationSeam::holdIndex = 1;
+    CreationSeam::release = release.get();
+    int progress = 0;
+    xml.downloadProgressCallback = &CountProgress;
+    xml.downloadProgressCallbackUserData = &progress;
+    Run(DownloadElement("won.txt", Thread({Http("/hello")}) + Thread({Http("/hello?late")})) + kNothing);
+    EXPECT_EQ(EXECUTE_THREAD_NULL, Workers().at(1)->GetStatus());
+    const int progressBefore = progress;
+    SetEvent(release.get());
+    Release();
+    std::lock_guard<std::mutex> guard(events.lock);
+    for (const auto& event : events.seen) EXPECT_EQ(std::string::npos, Utf8(event.second).find("late"));
+    EXPECT_EQ(progressBefore, progress);
+    xml.downloadProgressCallback = nullptr;
+  }
+  // A worker aborted just before its transfer meets the untrusted root: the
+  // SSL record's callback is not asked.
+  {
+    int asked = 0;
+    AbortAtAddress state{&xml, {}};
+    xml.notifyEventCallback = &AbortOnAddress;
+    xml.notifyEventCallbackUserData = &state;
+    xml.sslOption.verifyMode = ZEL_SSL_VERIFY_ASK_CALLER;
+    xml.sslOption.verifyCallback = &AllowUntrustedRoot;
+    xml.sslOption.verifyUser = &asked;
+    const std::string uri = "https://www.kestrel.test:" + Port("KESTREL_TEST_PORT_GOOD") + "/hello";
+    EXPECT_EQ(11, ErrorCodeOf([&] { Run(DownloadElement("secure.txt", Thread({uri}))); }));
+    EXPECT_EQ((std::vector<int>{kNotifyNextUri, kNotifyNextAddress}), state.events);
+    EXPECT_EQ(EXECUTE_THREAD_ABORTED, Workers().at(0)->GetStatus());
+    EXPECT_EQ(0, asked);
+    xml.ClearSslOption();
   }
 }
 

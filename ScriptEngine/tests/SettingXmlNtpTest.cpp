@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,65 @@ TEST_F(NtpElementTest, AttributesThatStopTheElementQuietly) {
   }
   // An element without any usable Thread fails.
   EXPECT_EQ(12, ErrorCodeOf([&] { Run(NtpElement("enabled=\"true\" timeout=\"500\"", {{""}, {}})); }));
+}
+
+// The engine's thread creation with every attempt thread followed by an
+// abort of the element's workers, as if the element gave up on them just as
+// their attempt fetched a time.
+class AbortAfterAttempt {
+ public:
+  AbortAfterAttempt() : previous_(ReplaceThreadCreate(&Create)) {
+    workers.clear();
+    monitorSeen = false;
+  }
+  AbortAfterAttempt(const AbortAfterAttempt&) = delete;
+  AbortAfterAttempt& operator=(const AbortAfterAttempt&) = delete;
+  ~AbortAfterAttempt() { ReplaceThreadCreate(previous_); }
+
+ private:
+  struct Attempt {
+    unsigned(__stdcall* start)(void*);
+    void* argument;
+  };
+  static unsigned __stdcall RunThenAbort(void* attempt) {
+    const std::unique_ptr<Attempt> body(static_cast<Attempt*>(attempt));
+    const unsigned code = body->start(body->argument);
+    for (ExecuteThread* worker : workers) worker->Abort();
+    return code;
+  }
+  static uintptr_t Create(void* security, unsigned stack, unsigned(__stdcall* start)(void*), void* argument,
+                          unsigned flags, unsigned* id) {
+    // Workers are created suspended; the end monitor is the first thread
+    // after them, the attempts come later.
+    if (flags & CREATE_SUSPENDED) {
+      workers.push_back(static_cast<ExecuteThread*>(argument));
+    } else if (!monitorSeen) {
+      monitorSeen = true;
+    } else {
+      return _beginthreadex(security, stack, &RunThenAbort, new Attempt{start, argument}, flags, id);
+    }
+    return _beginthreadex(security, stack, start, argument, flags, id);
+  }
+
+  static inline std::vector<ExecuteThread*> workers;
+  static inline bool monitorSeen = false;
+  ThreadCreateFunction previous_;
+};
+
+TEST_F(NtpElementTest, WorkerAbortedAfterItsFetchNeitherWinsNorSetsTheClock) {
+  for (const bool setClock : {true, false}) {
+    clockCalls.clear();
+    xml.setClock = setClock;
+    {
+      AbortAfterAttempt seam;
+      EXPECT_EQ(0, ErrorCodeOf([&] { Run(NtpElement("enabled=\"true\" diff=\"0\" timeout=\"3000\"", {{"127.0.0.1"}})); }))
+          << setClock;
+    }
+    EXPECT_TRUE(clockCalls.empty()) << setClock;
+    EXPECT_FALSE(xml.result.ntpFetched) << setClock;
+    EXPECT_EQ(std::vector<int>{EXECUTE_THREAD_ABORTED}, Statuses()) << setClock;
+    Release();
+  }
 }
 
 }  // namespace

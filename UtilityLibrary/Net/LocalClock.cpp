@@ -7,6 +7,8 @@ namespace {
 
 // Null: the system's SetLocalTime.
 std::atomic<SetLocalTimeFunction> replacement{nullptr};
+// Null: the system's GetSystemTimeAsFileTime.
+std::atomic<GetSystemTimeFunction> clockReader{nullptr};
 
 }  // namespace
 
@@ -16,5 +18,14 @@ bool SetLocalClock(const SYSTEMTIME& time) {
 }
 
 SetLocalTimeFunction ReplaceSetLocalTime(SetLocalTimeFunction function) { return replacement.exchange(function); }
+
+FILETIME CurrentClock() {
+  FILETIME now{};
+  const GetSystemTimeFunction function = clockReader.load();
+  (function ? function : &::GetSystemTimeAsFileTime)(&now);
+  return now;
+}
+
+GetSystemTimeFunction ReplaceGetSystemTime(GetSystemTimeFunction function) { return clockReader.exchange(function); }
 
 }  // namespace Kestrel::Net

@@ -13,4 +13,15 @@ bool SetLocalClock(const SYSTEMTIME& time);
 // before; null stands for SetLocalTime. Tests use it so that no clock changes.
 SetLocalTimeFunction ReplaceSetLocalTime(SetLocalTimeFunction function);
 
+using GetSystemTimeFunction = void(WINAPI*)(FILETIME*);
+
+// The current time (UTC) through the installed function
+// (GetSystemTimeAsFileTime unless replaced).
+FILETIME CurrentClock();
+
+// Installs the function that reads the clock and returns the one installed
+// before; null stands for GetSystemTimeAsFileTime. Tests use it to see the
+// clock off by as much as they need.
+GetSystemTimeFunction ReplaceGetSystemTime(GetSystemTimeFunction function);
+
 }  // namespace Kestrel::Net

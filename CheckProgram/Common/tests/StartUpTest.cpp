@@ -9,7 +9,9 @@
 #include "CheckProgram/Common/StartUp.h"
 #include "NetworkClient/EventLog.h"
 #include "NetworkClient/WindowUtility.h"
+#include "ScriptEngine/ExecuteThread.h"
 #include "ScriptEngine/SettingXml.h"
+#include "ScriptEngine/SettingXmlProgram.h"
 #include "tests/support/TempFolder.h"
 
 using namespace Kestrel::Harbor;
@@ -188,4 +190,57 @@ TEST_F(SharedStartUp, TextsWithPercentSignsAreWrittenAsTheyStand) {
   names.startFailedText = L"100%s %d";
   EXPECT_EQ(-1, RunFrontEnd(names, program, context));
   ExpectOneError(L"100%s %d");
+}
+
+namespace {
+
+// A script worker that keeps running until it is aborted.
+class WorkerUntilAborted : public LibSettingXml::ExecuteThread {
+ public:
+  ~WorkerUntilAborted() override { Join(); }
+  int Kernel() override {
+    WaitForSingleObject(abort_.get(), INFINITE);
+    return LibSettingXml::EXECUTE_THREAD_ABORTED;
+  }
+  void Abort() override { SetEvent(abort_.get()); }
+  bool Ended() const { return WaitForSingleObject(GetThreadHandle(), 0) == WAIT_OBJECT_0; }
+
+ private:
+  KernelHandle abort_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+
+// Leaves a worker of its script's Download element running when the
+// workflow returns, and notes whether it still ran once the utility
+// library had been finalised (the arguments are freed after that).
+class LeftWorkerFrontEnd : public RecordingFrontEnd {
+ public:
+  int RunWorkflow(LibSettingXml::SettingXml& settingXml) override {
+    try {
+      settingXml.RunProgram(L"get");
+    } catch (const LibSettingXml::SettingXmlError&) {
+      // the download fails; its element's workers stay with the program
+    }
+    const auto& manager = settingXml.currentProgram->GetThreadsManager();
+    if (manager && manager->AddThread(worker)) worker->Resume();
+    return 1;
+  }
+  void FreeArguments() override {
+    RecordingFrontEnd::FreeArguments();
+    endedBeforeFinalize = worker->Ended();
+    worker->Abort();
+  }
+
+  std::shared_ptr<WorkerUntilAborted> worker = std::make_shared<WorkerUntilAborted>();
+  bool endedBeforeFinalize = false;
+};
+
+}  // namespace
+
+TEST_F(SharedStartUp, ScriptWorkersEndBeforeTheUtilityLibraryIsFinalised) {
+  Script("<Program name=\"get\"><Download saveFileName=\"x.txt\"><Thread><Uri>http://127.0.0.1:1/x</Uri>"
+         "</Thread></Download></Program>");
+  LeftWorkerFrontEnd left;
+  EXPECT_EQ(1, RunFrontEnd(kNames, left, context));
+  EXPECT_TRUE(left.worker->IsStarted());
+  EXPECT_TRUE(left.endedBeforeFinalize);
 }
