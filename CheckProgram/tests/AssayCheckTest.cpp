@@ -229,7 +229,7 @@ TEST_F(AssayCheck, CancelDuringTheDownload) {
 }
 
 TEST_F(AssayCheck, OtherStartsOfExecSkiffRunAsWritten) {
-  Script({FileUri("/file/signed.exe")},
+  Script({FileUri("/files/signed.exe")},
          Start(L"helper.exe") + "<ShowBrowser setReturnParam=\"browser\">http://127.0.0.1/help</ShowBrowser>");
   Utils utils({FakeSystem::AdminLoggedOn, FakeSystem::AdminProcess, FakeSystem::Ipv6Available, RealVerify});
   RunCheck(utils, {L"--exec", L"--parent", L"Fettle"});
@@ -253,7 +253,7 @@ TEST_F(AssayCheck, CancelBetweenTheDownloadAndSkiffsStart) {
   // The second worker still trickles when the first has won.
   TempFolder workerFiles;
   RedirectedTemp temp(workerFiles.Text());
-  Script({FileUri("/file/signed.exe"), FileUri("/trickle/signed.exe")});
+  Script({FileUri("/files/signed.exe"), FileUri("/trickle/signed.exe")});
   const KernelHandle verifying(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   const KernelHandle cancelled(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   CancelDuringVerify::verifying = verifying.get();
