@@ -3,7 +3,9 @@
 // resource libraries, driven from a test thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "AssayTestSupport.h"
@@ -68,6 +70,20 @@ class ScriptedDialog : public CAssayDlg {
  protected:
   void Work() override { body(*this); }
 };
+
+// Asks to close the check dialog right after it took the worker's last
+// report (100): the question comes after that report but before the timer
+// can see the worker end, since posted messages come before timer messages.
+std::atomic<bool> closeQueued{false};
+
+LRESULT CALLBACK CloseAfterTheLastReport(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE) {
+    const auto* posted = reinterpret_cast<const MSG*>(lParam);
+    if (posted->message == UM_APP_PROGRESS && posted->wParam == 100 && !closeQueued.exchange(true))
+      PostMessageW(posted->hwnd, WM_CLOSE, 0, 0);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 }  // namespace
 
@@ -237,6 +253,51 @@ TEST_F(AssayRun, CancelAnsweredNoGoesOnAndAConfirmedCancelIsFinal) {
   EXPECT_EQ((std::vector<bool>{true, true, true, false}), answers);
   EXPECT_EQ(kWorkerCancelled, dialog.GetState());
   utils.WaitDialog().DestroyWindow();
+}
+
+TEST_F(AssayRun, WorkerThatThrowsEndsTheDialogUnfinished) {
+  Script("");
+  struct Case {
+    const char* what;
+    std::function<void(ScriptedDialog&)> body;
+  } cases[] = {
+      {"standard exception",
+       [](ScriptedDialog& self) {
+         self.ReportProgress(20);
+         throw std::runtime_error("broken");
+       }},
+      {"any other exception", [](ScriptedDialog&) { throw 1; }},
+  };
+  for (const Case& c : cases) {
+    Utils utils(FakeSystem::Services());
+    ScriptedDialog dialog(utils, xml);
+    dialog.body = c.body;
+    EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << c.what;
+    EXPECT_FALSE(utils.IsWorkerFinished()) << c.what;
+  }
+}
+
+TEST_F(AssayRun, CancelConfirmedAfterTheWorkersLastReportHandsNothingOver) {
+  Script(std::string(kLicence) + kIpv6On);
+  FakeSystem::ipv6Available = false;
+  FakeSystem::adminProcess = 1;  // elevated: no confirmation stands before "execFettle"
+  Utils utils(FakeSystem::Services());
+  utils.SetArguments({L"--exec"});
+  utils.ParseCommandLine();
+  closeQueued = false;
+  const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CloseAfterTheLastReport, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
+  std::thread driver([] {
+    EXPECT_TRUE(AwaitAndPress(kLicenceTitle, CEulaDlg::kAgreeId));
+    EXPECT_TRUE(AwaitAndPress(kCloseQuestion, IDYES));
+  });
+  EXPECT_EQ(1, RunWorkflow(xml, utils));
+  driver.join();
+  UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(closeQueued);
+  EXPECT_TRUE(utils.IsWorkerFinished());  // the worker had passed its last report
+  EXPECT_TRUE(utils.IsIpv6SettingNeeded());
+  EXPECT_TRUE(Started().empty());
 }
 
 TEST_F(AssayRun, LicenceDialogAgreeRefuseAndCloseBox) {

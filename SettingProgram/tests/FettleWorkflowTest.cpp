@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -306,6 +307,61 @@ TEST_F(FettleWorkflow, CancelConfirmedDuringTheClockStepIsFinalAndSkipsTheRestar
   EXPECT_TRUE(markSeen);
   EXPECT_FALSE(questionAtMark);
   EXPECT_EQ((std::vector<WPARAM>{0, 50}), Positions());  // stopped at its next report
+  EXPECT_FALSE(Restarted());
+}
+
+namespace {
+
+// Asks to close the dialog right after it took the worker's last report
+// (100): the question comes after that report but before the timer can see
+// the worker end, since posted messages come before timer messages.
+std::atomic<bool> closeQueued{false};
+
+LRESULT CALLBACK CloseAfterTheLastReport(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE) {
+    const auto* posted = reinterpret_cast<const MSG*>(lParam);
+    if (posted->message == UM_APP_PROGRESS && posted->wParam == 100 && !closeQueued.exchange(true))
+      PostMessageW(posted->hwnd, WM_CLOSE, 0, 0);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The script's message boxes fail as nothing the engine knows.
+class ThrowingShell : public LibSettingXml::ScriptShell {
+ public:
+  int ShowMessageBox(HWND, const tstring&, const tstring&, UINT) override { throw std::runtime_error("broken"); }
+};
+
+}  // namespace
+
+TEST_F(FettleWorkflow, CancelConfirmedAfterTheWorkersLastReportSkipsTheRestart) {
+  Prepare("false", nullptr);
+  closeQueued = false;
+  const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CloseAfterTheLastReport, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
+  std::atomic<bool> answered{false};
+  Drive([&] {
+    const HWND question = Await(kCloseQuestion);
+    if (!question) return;
+    PressButton(question, IDYES);
+    answered = true;
+  });
+  EXPECT_EQ(1, Run({L"--exec", L"--no_ipv6", L"--no_ntp"}));
+  driver_.join();
+  UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(closeQueued);
+  EXPECT_TRUE(answered);
+  EXPECT_EQ((std::vector<WPARAM>{0, 50, 100}), Positions());  // the worker ran to its end
+  EXPECT_FALSE(Restarted());
+}
+
+TEST_F(FettleWorkflow, WorkerThatThrowsEndsTheDialogWithoutTheRestart) {
+  Prepare("false", "<MessageBox title=\"x\">x</MessageBox>");
+  ThrowingShell shell;
+  settingXml_->shell = &shell;
+  EXPECT_EQ(1, Run({L"--exec", L"--no_ipv6"}));
+  EXPECT_EQ((std::vector<WPARAM>{0, 50}), Positions());
+  EXPECT_TRUE(Entries().empty());
   EXPECT_FALSE(Restarted());
 }
 
