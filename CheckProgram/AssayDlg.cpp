@@ -19,14 +19,8 @@ using LibSettingXml::SettingXmlError;
 namespace {
 
 Window::WorkerDialog::Setup CheckSetup() {
-  Window::WorkerDialog::Setup setup{};
-  setup.texts = &CommonResourceStrings;
-  setup.onClose = {kCloseText, kCloseCaption};
-  setup.onCancel = {kCancelText, kCancelCaption};
-  setup.endedResult = IDCANCEL;
-  setup.failedResult = IDCANCEL;
-  setup.disablesCancelButton = true;
-  setup.programName = kProgramName;
+  Window::WorkerDialog::Setup setup(CommonResourceStrings, {kCloseText, kCloseCaption}, {kCancelText, kCancelCaption},
+                                    kProgramName);
   setup.dialogName = _T("CAssayDlg");
   setup.tracesExit = true;
   return setup;

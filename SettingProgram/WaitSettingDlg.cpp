@@ -31,16 +31,8 @@ bool IsTrueIgnoringCase(tstring value) {
 }
 
 Window::WorkerDialog::Setup SettingSetup(const ResourceStringTable& texts) {
-  Window::WorkerDialog::Setup setup{};
-  setup.texts = &texts;
-  setup.onClose = {kCloseText, kCloseCaption};
-  setup.onCancel = {kCancelText, kCancelCaption};
-  setup.endedResult = IDCANCEL;
-  setup.failedResult = IDCANCEL;
-  setup.disablesCancelButton = true;
-  setup.programName = kProgramName;
+  Window::WorkerDialog::Setup setup(texts, {kCloseText, kCloseCaption}, {kCancelText, kCancelCaption}, kProgramName);
   setup.dialogName = _T("CWaitSettingDlg");
-  setup.tracesExit = false;
   return setup;
 }
 

@@ -9,17 +9,11 @@ namespace Kestrel::Harbor::Gauge {
 
 namespace {
 
+// The dialogs trace none of their steps.
 Window::WorkerDialog::Setup ScriptSetup(bool disablesCancelButton) {
-  Window::WorkerDialog::Setup setup{};
-  setup.texts = &ResourceStrings;
-  setup.onClose = {kCloseText, kCloseCaption};
-  setup.onCancel = {kCancelText, kCancelCaption};
-  setup.endedResult = IDCANCEL;
-  setup.failedResult = IDCANCEL;
+  Window::WorkerDialog::Setup setup(ResourceStrings, {kCloseText, kCloseCaption}, {kCancelText, kCancelCaption},
+                                    kProgramName);
   setup.disablesCancelButton = disablesCancelButton;
-  setup.programName = kProgramName;
-  setup.dialogName = nullptr;  // the dialogs trace none of their steps
-  setup.tracesExit = false;
   return setup;
 }
 

@@ -3,7 +3,6 @@
 // resource libraries, driven from a test thread.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +14,7 @@
 #include "CheckProgram/VerifiedFileShell.h"
 #include "CheckProgram/Workflow.h"
 #include "UtilityLibrary/tests/TestFixtures.h"
+#include "tests/support/CloseAfterLastReport.h"
 
 using namespace Kestrel::Harbor;
 using namespace Kestrel::Harbor::Assay;
@@ -70,20 +70,6 @@ class ScriptedDialog : public CAssayDlg {
  protected:
   void Work() override { body(*this); }
 };
-
-// Asks to close the check dialog right after it took the worker's last
-// report (100): the question comes after that report but before the timer
-// can see the worker end, since posted messages come before timer messages.
-std::atomic<bool> closeQueued{false};
-
-LRESULT CALLBACK CloseAfterTheLastReport(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION && wParam == PM_REMOVE) {
-    const auto* posted = reinterpret_cast<const MSG*>(lParam);
-    if (posted->message == UM_APP_PROGRESS && posted->wParam == 100 && !closeQueued.exchange(true))
-      PostMessageW(posted->hwnd, WM_CLOSE, 0, 0);
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
 
 }  // namespace
 
@@ -284,17 +270,15 @@ TEST_F(AssayRun, CancelConfirmedAfterTheWorkersLastReportHandsNothingOver) {
   Utils utils(FakeSystem::Services());
   utils.SetArguments({L"--exec"});
   utils.ParseCommandLine();
-  closeQueued = false;
-  const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CloseAfterTheLastReport, nullptr, GetCurrentThreadId());
-  ASSERT_NE(nullptr, hook);
+  const CloseAfterLastReport lateClose;
+  ASSERT_TRUE(lateClose.Installed());
   std::thread driver([] {
     EXPECT_TRUE(AwaitAndPress(kLicenceTitle, CEulaDlg::kAgreeId));
     EXPECT_TRUE(AwaitAndPress(kCloseQuestion, IDYES));
   });
   EXPECT_EQ(1, RunWorkflow(xml, utils));
   driver.join();
-  UnhookWindowsHookEx(hook);
-  EXPECT_TRUE(closeQueued);
+  EXPECT_TRUE(CloseAfterLastReport::Queued());
   EXPECT_TRUE(utils.IsWorkerFinished());  // the worker had passed its last report
   EXPECT_TRUE(utils.IsIpv6SettingNeeded());
   EXPECT_TRUE(Started().empty());

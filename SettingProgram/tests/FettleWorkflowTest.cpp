@@ -28,6 +28,7 @@
 #include "SettingProgram/Workflow.h"
 #include "UtilityLibrary/Net/LocalClock.h"
 #include "UtilityLibrary/tests/ScriptedAdapter/ScriptedAdapter.h"
+#include "tests/support/CloseAfterLastReport.h"
 #include "tests/support/RecordingClock.h"
 #include "UtilityLibrary/tests/RecordingNetsh.h"
 #include "tests/support/TempFolder.h"
@@ -312,20 +313,6 @@ TEST_F(FettleWorkflow, CancelConfirmedDuringTheClockStepIsFinalAndSkipsTheRestar
 
 namespace {
 
-// Asks to close the dialog right after it took the worker's last report
-// (100): the question comes after that report but before the timer can see
-// the worker end, since posted messages come before timer messages.
-std::atomic<bool> closeQueued{false};
-
-LRESULT CALLBACK CloseAfterTheLastReport(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION && wParam == PM_REMOVE) {
-    const auto* posted = reinterpret_cast<const MSG*>(lParam);
-    if (posted->message == UM_APP_PROGRESS && posted->wParam == 100 && !closeQueued.exchange(true))
-      PostMessageW(posted->hwnd, WM_CLOSE, 0, 0);
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 // The script's message boxes fail as nothing the engine knows.
 class ThrowingShell : public LibSettingXml::ScriptShell {
  public:
@@ -336,9 +323,8 @@ class ThrowingShell : public LibSettingXml::ScriptShell {
 
 TEST_F(FettleWorkflow, CancelConfirmedAfterTheWorkersLastReportSkipsTheRestart) {
   Prepare("false", nullptr);
-  closeQueued = false;
-  const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CloseAfterTheLastReport, nullptr, GetCurrentThreadId());
-  ASSERT_NE(nullptr, hook);
+  const CloseAfterLastReport lateClose;
+  ASSERT_TRUE(lateClose.Installed());
   std::atomic<bool> answered{false};
   Drive([&] {
     const HWND question = Await(kCloseQuestion);
@@ -348,8 +334,7 @@ TEST_F(FettleWorkflow, CancelConfirmedAfterTheWorkersLastReportSkipsTheRestart) 
   });
   EXPECT_EQ(1, Run({L"--exec", L"--no_ipv6", L"--no_ntp"}));
   driver_.join();
-  UnhookWindowsHookEx(hook);
-  EXPECT_TRUE(closeQueued);
+  EXPECT_TRUE(CloseAfterLastReport::Queued());
   EXPECT_TRUE(answered);
   EXPECT_EQ((std::vector<WPARAM>{0, 50, 100}), Positions());  // the worker ran to its end
   EXPECT_FALSE(Restarted());

@@ -41,17 +41,20 @@ class WorkerDialog {
 
   // What a dialog supplies besides its worker body.
   struct Setup {
+    Setup(const ResourceStringTable& questionTexts, Question close, Question cancel, const TCHAR* program)
+        : texts(&questionTexts), onClose(close), onCancel(cancel), programName(program) {}
+
     const ResourceStringTable* texts;  // the questions' strings
     Question onClose;                  // the close box
     Question onCancel;                 // control 3
-    INT_PTR endedResult;               // the worker has ended
-    INT_PTR failedResult;              // the worker could not start or failed
-    bool disablesCancelButton;         // control 3 is disabled by a confirmed cancel
-    // Names in the traces. Without a dialog name only a failed worker is
-    // traced; tracesExit adds the end of the modal loop.
-    const TCHAR* programName;
-    const TCHAR* dialogName;
-    bool tracesExit;
+    const TCHAR* programName;          // in the traces
+    INT_PTR endedResult = IDCANCEL;    // the worker has ended
+    INT_PTR failedResult = IDCANCEL;   // the worker could not start or failed
+    bool disablesCancelButton = true;  // control 3 is disabled by a confirmed cancel
+    // Without a dialog name only a failed worker is traced; tracesExit adds
+    // the end of the modal loop.
+    const TCHAR* dialogName = nullptr;
+    bool tracesExit = false;
   };
 
   WorkerDialog(DialogImpl& dialog, CCommonWaitExitDlg& waitDialog, const Setup& setup);

@@ -38,14 +38,9 @@ UINT_PTR WINAPI FailingSetTimer(HWND, UINT_PTR, UINT, TIMERPROC) {
 }
 
 WorkerDialog::Setup TestSetup() {
-  WorkerDialog::Setup setup{};
-  setup.texts = &commonTexts;
-  setup.onClose = {1205, 1204};
-  setup.onCancel = {1207, 1206};
+  WorkerDialog::Setup setup(commonTexts, {1205, 1204}, {1207, 1206}, L"Test");
   setup.endedResult = kEnded;
   setup.failedResult = kFailed;
-  setup.disablesCancelButton = true;
-  setup.programName = L"Test";
   setup.dialogName = L"TestDialog";
   setup.tracesExit = true;
   return setup;
