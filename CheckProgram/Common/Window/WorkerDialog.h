@@ -51,8 +51,8 @@ class WorkerDialog {
     INT_PTR endedResult = IDCANCEL;    // the worker has ended
     INT_PTR failedResult = IDCANCEL;   // the worker could not start or failed
     bool disablesCancelButton = true;  // control 3 is disabled by a confirmed cancel
-    // Without a dialog name only a failed worker is traced; tracesExit adds
-    // the end of the modal loop.
+    // Without a dialog name only a failed worker or timer is traced;
+    // tracesExit adds the end of the modal loop.
     const TCHAR* dialogName = nullptr;
     bool tracesExit = false;
   };
