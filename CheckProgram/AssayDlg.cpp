@@ -1,14 +1,13 @@
 #include "CheckProgram/AssayDlg.h"
 
-#include <commctrl.h>
-#include <process.h>
-
 #include "CheckProgram/AssayConstants.h"
 #include "CheckProgram/Common/CommonFailedSsl.h"
 #include "CheckProgram/Common/ProgramGlobals.h"
+#include "CheckProgram/Common/Window/ProgressBar.h"
 #include "CheckProgram/Utils.h"
 #include "CheckProgram/VerifiedFileShell.h"
 #include "NetworkClient/DebugTrace.h"
+#include "NetworkClient/WindowUtility.h"
 #include "ScriptEngine/SettingXml.h"
 #include "ScriptEngine/SettingXmlProgram.h"
 
@@ -17,26 +16,37 @@ namespace Kestrel::Harbor::Assay {
 using LibHarbor::DebugTrace;
 using LibSettingXml::SettingXmlError;
 
+namespace {
+
+Window::WorkerDialog::Setup CheckSetup() {
+  Window::WorkerDialog::Setup setup(CommonResourceStrings, {kCloseText, kCloseCaption}, {kCancelText, kCancelCaption},
+                                    kProgramName);
+  setup.dialogName = _T("CAssayDlg");
+  setup.tracesExit = true;
+  return setup;
+}
+
+}  // namespace
+
 struct CAssayDlg::impl {
-  HWND cancelButton = nullptr;
-  HWND progressBar = nullptr;
+  impl(CAssayDlg& owner, Utils& owned) : worker(owner, owned.WaitDialog(), CheckSetup()) {}
+
+  Window::ProgressBar progressBar;
   std::atomic<HWND> window{nullptr};  // for the posts of the worker threads
-  CCommonWaitExitDlg* waitDialog = nullptr;
   LibSettingXml::SettingXml* settingXml = nullptr;
   Utils* utils = nullptr;
   CAssayDlg* dialog = nullptr;
   std::atomic<uint8_t> bandLow{0};
   std::atomic<uint8_t> bandHigh{0};
   std::atomic<uint8_t> progressMax{0};
-  KernelHandle workerThread;
-  WorkerGate gate;  // resumeEvent, state and its lock
+  Window::WorkerDialog worker;  // the worker thread, its timer and the cancel question
+  WorkerGate& gate = worker.Gate();
   LibHarbor::WindowUtility::IconFromResource icon;
   std::vector<WPARAM> shown;
 };
 
 CAssayDlg::CAssayDlg(Utils& utils, LibSettingXml::SettingXml& settingXml)
-    : DialogImpl(kCheckTemplateId), impl_(std::make_shared<impl>()) {
-  impl_->waitDialog = &utils.WaitDialog();
+    : DialogImpl(kCheckTemplateId), impl_(std::make_shared<impl>(*this, utils)) {
   impl_->settingXml = &settingXml;
   impl_->utils = &utils;
   impl_->dialog = this;
@@ -55,36 +65,21 @@ CAssayDlg::~CAssayDlg() {
 
 WorkerState CAssayDlg::GetState() const { return impl_->gate.State(); }
 
+bool CAssayDlg::Cancelled() const { return impl_->worker.Cancelled(); }
+
 const std::vector<WPARAM>& CAssayDlg::ShownPositions() const { return impl_->shown; }
+
+Window::WorkerDialog& CAssayDlg::Worker() { return impl_->worker; }
 
 LRESULT CAssayDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   impl_->window = Handle();
   impl_->icon.SetIcon(Handle(), TemplateModule());
-  impl_->cancelButton = GetDlgItem(kCancelButtonId);
-  impl_->progressBar = GetDlgItem(kProgressBarId);
+  impl_->progressBar = Window::ProgressBar(GetDlgItem(Window::WorkerDialog::kProgressBarId));
   if (impl_->progressBar) {
-    ::SendMessage(impl_->progressBar, PBM_SETRANGE32, 0, 100);
+    impl_->progressBar.SetRange(0, 100);
     SendMessage(UM_APP_PROGRESS, 0);
   }
-  if (!impl_->gate.Ready()) {
-    DebugTrace(_T("CAssayDlg::OnInitDialog event handle error"));
-    EndDialog(IDCANCEL);
-    return 0;
-  }
-  impl_->gate.Start();
-  const auto thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Start, this, 0, nullptr));
-  if (!thread) {
-    DebugTrace(_T("CAssayDlg::OnInitDialog beginthreadex error"));
-    EndDialog(IDCANCEL);
-    return 0;
-  }
-  impl_->workerThread.reset(thread);
-  SetTimer(kTimerId, 100);
-  return 0;
-}
-
-unsigned __stdcall CAssayDlg::Start(void* dialog) {
-  static_cast<CAssayDlg*>(dialog)->Work();
+  impl_->worker.Start([this] { Work(); });
   return 0;
 }
 
@@ -229,61 +224,12 @@ unsigned char ZEL_CALLBACK CAssayDlg::OnSslFailure(void* dialog) {
 
 bool CAssayDlg::OnPreRun(void* dialog) { return static_cast<CAssayDlg*>(dialog)->impl_->gate.Pass(); }
 
-LRESULT CAssayDlg::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
-  if (timerId != kTimerId) return 0;
-  if (impl_->workerThread && WaitForSingleObject(impl_->workerThread.get(), 0) == WAIT_OBJECT_0) {
-    KillTimer(kTimerId);
-    impl_->workerThread.reset();
-    DebugTrace(_T("[%s] CAssayDlg:OnTimer SendMessage"), kProgramName);
-    impl_->waitDialog->SendMessage(UM_APP_PROGRESS, 2);
-    SendMessage(UM_APP_EXIT, IDCANCEL);
-  }
-  return 0;
-}
-
 LRESULT CAssayDlg::OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&) {
   if (impl_->progressBar) {
-    ::SendMessage(impl_->progressBar, PBM_SETPOS, position, 0);
+    impl_->progressBar.SetPos(position);
     impl_->shown.push_back(position);
   }
   return 0;
-}
-
-LRESULT CAssayDlg::OnUmAppExit(UINT, WPARAM result, LPARAM, BOOL&) {
-  DebugTrace(_T("CAssayDlg:OnUmAppExit"));
-  EndDialog(static_cast<INT_PTR>(result));
-  return 0;
-}
-
-LRESULT CAssayDlg::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-  ConfirmCancel(kCloseText, kCloseCaption);
-  return 0;
-}
-
-LRESULT CAssayDlg::OnCancel(WORD, WORD, HWND, BOOL&) {
-  ConfirmCancel(kCancelText, kCancelCaption);
-  return 0;
-}
-
-void CAssayDlg::ConfirmCancel(int textId, int captionId) {
-  WorkerGate& gate = impl_->gate;
-  // Nothing while a question is open, nor after a confirmed cancel.
-  if (!gate.OpenQuestion()) return;
-  const int answer = MessageBox(Handle(), CommonResourceStrings.GetString(textId).c_str(),
-                                CommonResourceStrings.GetString(captionId).c_str(), MB_YESNO);
-  if (answer != IDYES) {
-    gate.Answer(false);
-    return;
-  }
-  const bool workerLeft = static_cast<bool>(impl_->workerThread);
-  gate.Answer(true);
-  if (!workerLeft) {
-    SendMessage(UM_APP_EXIT, IDCANCEL);
-    return;
-  }
-  EnableWindow(impl_->cancelButton, FALSE);
-  ShowWindow(SW_HIDE);
-  impl_->waitDialog->Start();
 }
 
 }  // namespace Kestrel::Harbor::Assay

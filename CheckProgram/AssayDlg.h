@@ -12,9 +12,8 @@
 #include "CheckProgram/Common/PrivateMessages.h"
 #include "CheckProgram/Common/Window/DialogImpl.h"
 #include "CheckProgram/Common/Window/MessageMap.h"
+#include "CheckProgram/Common/Window/WorkerDialog.h"
 #include "CheckProgram/Common/WorkerState.h"
-#include "NetworkClient/Handles.h"
-#include "NetworkClient/WindowUtility.h"
 #include "UtilityLibrary/Interface/ZelBase.h"
 
 namespace Kestrel::Harbor::LibSettingXml {
@@ -27,30 +26,12 @@ class Utils;
 
 class CAssayDlg : public Window::DialogImpl {
  public:
-  static constexpr int kCancelButtonId = 3;
-  static constexpr int kProgressBarId = 1001;
-  static constexpr UINT_PTR kTimerId = 2;
+  static constexpr int kCancelButtonId = Window::WorkerDialog::kCancelButtonId;
   static constexpr uint8_t kDownloadLow = 40;
   static constexpr uint8_t kDownloadHigh = 90;
 
   CAssayDlg(Utils& utils, LibSettingXml::SettingXml& settingXml);
   ~CAssayDlg() override;
-
-  DIALOG_MESSAGE_MAP_BEGIN()
-    DIALOG_MESSAGE(WM_INITDIALOG, OnInitDialog)
-    DIALOG_MESSAGE(WM_CLOSE, OnClose)
-    DIALOG_MESSAGE(WM_TIMER, OnTimer)
-    DIALOG_MESSAGE(UM_APP_PROGRESS, OnUmAppProgress)
-    DIALOG_MESSAGE(UM_APP_EXIT, OnUmAppExit)
-    DIALOG_COMMAND_ID(kCancelButtonId, OnCancel)
-  DIALOG_MESSAGE_MAP_END()
-
-  LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
-  LRESULT OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&);
-  LRESULT OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&);
-  LRESULT OnUmAppExit(UINT, WPARAM result, LPARAM, BOOL&);
 
   // Worker side: raises the highest position, waits while a question is
   // open and posts the position; false once cancelled.
@@ -65,21 +46,31 @@ class CAssayDlg : public Window::DialogImpl {
   static uint8_t BandPosition(uint8_t low, uint8_t high, unsigned contentLength, unsigned received);
 
   WorkerState GetState() const;
-  // Every position the bar was set to, in order (main thread).
+  // A cancel was confirmed, whenever it came: the work counts as not done.
+  bool Cancelled() const;
+  // For tests: every position the bar was set to, in order (main thread).
   const std::vector<WPARAM>& ShownPositions() const;
-
-  struct impl;
 
  protected:
   // The worker's body; tests replace it.
   virtual void Work();
 
  private:
-  static unsigned __stdcall Start(void* dialog);
+  struct impl;
+
+  DIALOG_MESSAGE_MAP_BEGIN()
+    DIALOG_MESSAGE(WM_INITDIALOG, OnInitDialog)
+    DIALOG_MESSAGE(UM_APP_PROGRESS, OnUmAppProgress)
+    DIALOG_CHAIN(Worker())
+  DIALOG_MESSAGE_MAP_END()
+
+  LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&);
+  Window::WorkerDialog& Worker();
+
   void DownloadAndRun(uint8_t low, uint8_t high);
   bool RunDownload(uint8_t low, uint8_t high);
   void RunSkiff();
-  void ConfirmCancel(int textId, int captionId);
   // Raises progressMax; never lowers it.
   void RaiseProgress(uint8_t position);
   void PostHighest();

@@ -58,12 +58,17 @@ int CWorkflow::Run(LibSettingXml::SettingXml& settingXml, Utils& utils) {
   }
 
   DebugTrace(_T("[%s] Show UE-01-020"), kProgramName);
+  bool cancelled = false;
   {
     CAssayDlg dialog(utils, settingXml);
     dialog.DoModal(GetActiveWindow());
+    cancelled = dialog.Cancelled();
   }
 
-  if (!utils.IsWorkerFinished() || !(utils.IsIpv6SettingNeeded() || utils.IsClockSettingNeeded())) return 0;
+  // A confirmed cancel is final, also one confirmed after the worker's last
+  // report.
+  if (cancelled || !utils.IsWorkerFinished()) return 0;
+  if (!(utils.IsIpv6SettingNeeded() || utils.IsClockSettingNeeded())) return 0;
   if (utils.GetServices().isAdminProcess() == 0) {
     DebugTrace(_T("[%s] Show UE-01-030"), kProgramName);
     CConfirmExecSettingDlg confirm(CommonResourceStrings, kProgramName, impl_->waitDialog, &settingXml,

@@ -1,15 +1,15 @@
 #include "SettingProgram/WaitSettingDlg.h"
 
-#include <commctrl.h>
-#include <process.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "CheckProgram/Common/CommonWaitExitDlg.h"
 #include "CheckProgram/Common/ResourceStringTable.h"
+#include "CheckProgram/Common/Window/ProgressBar.h"
 #include "NetworkClient/DebugTrace.h"
 #include "NetworkClient/EventLog.h"
+#include "NetworkClient/WindowUtility.h"
 #include "ScriptEngine/SettingXml.h"
 #include "SettingProgram/FettleConstants.h"
 #include "SettingProgram/Utils.h"
@@ -30,41 +30,46 @@ bool IsTrueIgnoringCase(tstring value) {
   return value == _T("true");
 }
 
+Window::WorkerDialog::Setup SettingSetup(const ResourceStringTable& texts) {
+  Window::WorkerDialog::Setup setup(texts, {kCloseText, kCloseCaption}, {kCancelText, kCancelCaption}, kProgramName);
+  setup.dialogName = _T("CWaitSettingDlg");
+  return setup;
+}
+
 }  // namespace
+
+struct CWaitSettingDlg::impl {
+  impl(CWaitSettingDlg& owner, Utils& utils, const ResourceStringTable& texts)
+      : worker(owner, utils.WaitDialog(), SettingSetup(texts)) {}
+
+  LibSettingXml::SettingXml* settingXml = nullptr;
+  CWaitSettingDlg* dialog = nullptr;
+  std::atomic<uint8_t> progressMax{0};
+  Window::WorkerDialog worker;  // the worker thread, its timer and the cancel question
+  LibHarbor::WindowUtility::IconFromResource icon;
+};
 
 CWaitSettingDlg::CWaitSettingDlg(Utils& utils, const ResourceStringTable& texts,
                                  LibSettingXml::SettingXml& settingXml)
-    : DialogImpl(kWaitSettingTemplateId), impl_(std::make_shared<impl>()), utils_(utils), texts_(texts) {
-  impl_->waitDialog = &utils.WaitDialog();
+    : DialogImpl(kWaitSettingTemplateId), impl_(std::make_shared<impl>(*this, utils, texts)), utils_(utils),
+      texts_(texts) {
   impl_->settingXml = &settingXml;
   impl_->dialog = this;
 }
 
 CWaitSettingDlg::~CWaitSettingDlg() = default;
 
+WorkerState CWaitSettingDlg::GetState() const { return impl_->worker.Gate().State(); }
+
+bool CWaitSettingDlg::Cancelled() const { return impl_->worker.Cancelled(); }
+
+Window::WorkerDialog& CWaitSettingDlg::Worker() { return impl_->worker; }
+
 LRESULT CWaitSettingDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   impl_->icon.SetIcon(Handle());
-  ::SendMessage(GetDlgItem(kProgressBarId), PBM_SETRANGE32, 0, 100);
+  Window::ProgressBar(GetDlgItem(Window::WorkerDialog::kProgressBarId)).SetRange(0, 100);
   SendMessage(UM_APP_PROGRESS, 0);
-  if (!impl_->gate.Ready()) {
-    DebugTrace(_T("CWaitSettingDlg::OnInitDialog event handle error"));
-    EndDialog(2);
-    return 0;
-  }
-  impl_->gate.Start();
-  const auto thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, StartThread, this, 0, nullptr));
-  if (!thread) {
-    DebugTrace(_T("CWaitSettingDlg::OnInitDialog beginthreadex error"));
-    EndDialog(2);
-    return 0;
-  }
-  impl_->workerThread.reset(thread);
-  SetTimer(kTimerId, 100);
-  return 0;
-}
-
-unsigned __stdcall CWaitSettingDlg::StartThread(void* dialog) {
-  static_cast<CWaitSettingDlg*>(dialog)->Start();
+  impl_->worker.Start([this] { Start(); });
   return 0;
 }
 
@@ -121,59 +126,14 @@ bool CWaitSettingDlg::ReportProgress(uint8_t position) {
   uint8_t highest = impl_->progressMax;
   while (position > highest && !impl_->progressMax.compare_exchange_weak(highest, position)) {
   }
-  if (!impl_->gate.Pass()) return false;
+  if (!impl_->worker.Gate().Pass()) return false;
   highest = impl_->progressMax;
   if (highest <= 100) PostMessage(UM_APP_PROGRESS, highest);
   return true;
 }
 
-LRESULT CWaitSettingDlg::OnClose(UINT, WPARAM, LPARAM, BOOL&) { return ConfirmCancel(kCloseText, kCloseCaption); }
-
-LRESULT CWaitSettingDlg::OnCancel(WORD, WORD, HWND, BOOL&) { return ConfirmCancel(kCancelText, kCancelCaption); }
-
-LRESULT CWaitSettingDlg::ConfirmCancel(int textId, int captionId) {
-  WorkerGate& gate = impl_->gate;
-  // Nothing while a question is open, and nothing after a confirmed
-  // cancel: a second question could only undo it.
-  if (!gate.OpenQuestion()) return 0;
-  const int answer =
-      MessageBox(Handle(), texts_.GetString(textId).c_str(), texts_.GetString(captionId).c_str(), MB_YESNO);
-  if (answer != IDYES) {
-    gate.Answer(false);
-    return 0;
-  }
-  const bool workerRunning =
-      impl_->workerThread && WaitForSingleObject(impl_->workerThread.get(), 0) == WAIT_TIMEOUT;
-  gate.Answer(true);
-  if (!workerRunning) {
-    SendMessage(UM_APP_EXIT, 2);
-    return 0;
-  }
-  EnableWindow(GetDlgItem(kCancelButtonId), FALSE);
-  ShowWindow(SW_HIDE);
-  impl_->waitDialog->Start();
-  return 0;
-}
-
-LRESULT CWaitSettingDlg::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
-  if (timerId != kTimerId) return 0;
-  if (impl_->workerThread && WaitForSingleObject(impl_->workerThread.get(), 0) == WAIT_OBJECT_0) {
-    KillTimer(kTimerId);
-    impl_->workerThread.reset();
-    DebugTrace(_T("[%s] CWaitSettingDlg:OnTimer SendMessage"), kProgramName);
-    impl_->waitDialog->SendMessage(UM_APP_PROGRESS, 2);
-    SendMessage(UM_APP_EXIT, 2);
-  }
-  return 0;
-}
-
 LRESULT CWaitSettingDlg::OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&) {
-  ::SendMessage(GetDlgItem(kProgressBarId), PBM_SETPOS, position, 0);
-  return 0;
-}
-
-LRESULT CWaitSettingDlg::OnUmAppExit(UINT, WPARAM result, LPARAM, BOOL&) {
-  EndDialog(static_cast<INT_PTR>(result));
+  Window::ProgressBar(GetDlgItem(Window::WorkerDialog::kProgressBarId)).SetPos(position);
   return 0;
 }
 

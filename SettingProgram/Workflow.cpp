@@ -34,7 +34,9 @@ int CWorkflow::Run(LibSettingXml::SettingXml& settingXml) {
   DebugTrace(_T("[%s] Show US-01-010"), kProgramName);
   CWaitSettingDlg dialog(utils_, texts_, settingXml);
   dialog.DoModal(GetActiveWindow());
-  if (utils_.WorkerFinished()) {
+  // A confirmed cancel is final, also one confirmed after the worker's last
+  // report.
+  if (utils_.WorkerFinished() && !dialog.Cancelled()) {
     DebugTrace(_T("[%s] Exec Assay"), kProgramName);
     utils_.RunAssayProgram();
   }

@@ -5,7 +5,7 @@
 namespace Kestrel::Harbor::Gauge {
 
 CLoaderDlg::CLoaderDlg(Utils& waitDialog, LibSettingXml::SettingXml& settingXml)
-    : ScriptDialog(kLoaderTemplateId, waitDialog, settingXml) {}
+    : ScriptDialog(kLoaderTemplateId, waitDialog, settingXml, false) {}
 
 void CLoaderDlg::Start() {
   Sleep(1000);

@@ -1,28 +1,21 @@
 #include "SystemCheckProgram/ProgressDlg.h"
 
-#include <commctrl.h>
-
 #include "SystemCheckProgram/GaugeConstants.h"
 
 namespace Kestrel::Harbor::Gauge {
 
 CProgressDlg::CProgressDlg(Utils& waitDialog, LibSettingXml::SettingXml& settingXml)
-    : ScriptDialog(kProgressTemplateId, waitDialog, settingXml) {}
+    : ScriptDialog(kProgressTemplateId, waitDialog, settingXml, true) {}
 
 void CProgressDlg::OnInitControls() {
-  cancelButton_ = GetDlgItem(kCancelButtonId);
-  progressBar_ = GetDlgItem(kProgressBarId);
+  progressBar_ = Window::ProgressBar(GetDlgItem(Window::WorkerDialog::kProgressBarId));
   if (progressBar_) {
-    ::SendMessage(progressBar_, PBM_SETRANGE32, 0, 100);
+    progressBar_.SetRange(0, 100);
     SendMessage(UM_APP_PROGRESS, 0);
   }
 }
 
-void CProgressDlg::OnCancelConfirmed() { EnableWindow(cancelButton_, FALSE); }
-
-void CProgressDlg::SetProgress(WPARAM position) {
-  if (progressBar_) ::SendMessage(progressBar_, PBM_SETPOS, position, 0);
-}
+void CProgressDlg::SetProgress(WPARAM position) { progressBar_.SetPos(position); }
 
 void CProgressDlg::Start() {
   PostMessage(UM_APP_PROGRESS, 100);

@@ -1,14 +1,13 @@
 #pragma once
 // The progress dialog shown when Skiff started the program: a bar (1001)
 // and a cancel button (3).
+#include "CheckProgram/Common/Window/ProgressBar.h"
 #include "SystemCheckProgram/ScriptDialog.h"
 
 namespace Kestrel::Harbor::Gauge {
 
 class CProgressDlg : public ScriptDialog {
  public:
-  static constexpr int kProgressBarId = 1001;
-
   CProgressDlg(Utils& waitDialog, LibSettingXml::SettingXml& settingXml);
 
   // The worker: bar to 100, a second's pause, then the script between two
@@ -21,12 +20,10 @@ class CProgressDlg : public ScriptDialog {
  protected:
   void Work() override { Start(); }
   void OnInitControls() override;
-  void OnCancelConfirmed() override;
   void SetProgress(WPARAM position) override;
 
  private:
-  HWND cancelButton_ = nullptr;
-  HWND progressBar_ = nullptr;
+  Window::ProgressBar progressBar_;
 };
 
 }  // namespace Kestrel::Harbor::Gauge

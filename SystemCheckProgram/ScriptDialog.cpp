@@ -1,8 +1,5 @@
 #include "SystemCheckProgram/ScriptDialog.h"
 
-#include <process.h>
-
-#include "NetworkClient/DebugTrace.h"
 #include "ScriptEngine/SettingXml.h"
 #include "SystemCheckProgram/GaugeConstants.h"
 #include "SystemCheckProgram/Globals.h"
@@ -10,45 +7,43 @@
 
 namespace Kestrel::Harbor::Gauge {
 
-using LibHarbor::DebugTrace;
+namespace {
 
-ScriptDialog::ScriptDialog(WORD templateId, Utils& waitDialog, LibSettingXml::SettingXml& settingXml)
-    : DialogImpl(templateId), impl_(std::make_shared<impl>()) {
-  impl_->waitDialog = &waitDialog;
-  impl_->settingXml = &settingXml;
-  impl_->dialog = this;
+// The dialogs trace none of their steps.
+Window::WorkerDialog::Setup ScriptSetup(bool disablesCancelButton) {
+  Window::WorkerDialog::Setup setup(ResourceStrings, {kCloseText, kCloseCaption}, {kCancelText, kCancelCaption},
+                                    kProgramName);
+  setup.disablesCancelButton = disablesCancelButton;
+  return setup;
 }
+
+}  // namespace
+
+ScriptDialog::impl::impl(ScriptDialog& owner, Utils& exitWait, LibSettingXml::SettingXml& engine,
+                         bool disablesCancelButton)
+    : waitDialog(&exitWait),
+      settingXml(&engine),
+      dialog(&owner),
+      worker(owner, exitWait, ScriptSetup(disablesCancelButton)) {}
+
+ScriptDialog::ScriptDialog(WORD templateId, Utils& waitDialog, LibSettingXml::SettingXml& settingXml,
+                           bool disablesCancelButton)
+    : DialogImpl(templateId), impl_(std::make_shared<impl>(*this, waitDialog, settingXml, disablesCancelButton)) {}
 
 ScriptDialog::~ScriptDialog() = default;
 
 LRESULT ScriptDialog::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   icons_.SetIcon(Handle());
   OnInitControls();
-  if (!impl_->gate.Ready()) {
-    EndDialog(IDCANCEL);
-    return 0;
-  }
-  impl_->gate.Start();
-  const auto thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, StartThread, this, 0, nullptr));
-  if (!thread) {
-    EndDialog(IDCANCEL);
-    return 0;
-  }
-  impl_->workerThread.reset(thread);
-  SetTimer(kTimerId, 100);
+  if (!impl_->worker.Start([this] { Work(); })) return 0;
   impl_->settingXml->SetMessageBoxOwner(Handle());
   SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   return 0;
 }
 
-unsigned __stdcall ScriptDialog::StartThread(void* dialog) {
-  static_cast<ScriptDialog*>(dialog)->Work();
-  return 0;
-}
-
 bool ScriptDialog::Checkpoint(uint8_t position) {
   if (position > impl_->progressMax) impl_->progressMax = position;
-  return impl_->gate.Pass();
+  return impl_->worker.Gate().Pass();
 }
 
 void ScriptDialog::RunScript() {
@@ -60,57 +55,8 @@ void ScriptDialog::RunScript() {
   }
 }
 
-bool ScriptDialog::OnPreRun(void* dialog) { return static_cast<ScriptDialog*>(dialog)->impl_->gate.Pass(); }
-
-LRESULT ScriptDialog::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-  ConfirmCancel(kCloseText, kCloseCaption);
-  return 0;
-}
-
-LRESULT ScriptDialog::OnCancel(WORD, WORD, HWND, BOOL&) {
-  ConfirmCancel(kCancelText, kCancelCaption);
-  return 0;
-}
-
-bool ScriptDialog::WorkerRunning() const {
-  return impl_->workerThread && WaitForSingleObject(impl_->workerThread.get(), 0) == WAIT_TIMEOUT;
-}
-
-void ScriptDialog::ConfirmCancel(int textId, int captionId) {
-  WorkerGate& gate = impl_->gate;
-  // Nothing while a question is open or after a confirmed cancel.
-  if (!gate.OpenQuestion()) return;
-  const int answer = MessageBox(Handle(), ResourceStrings.GetString(textId).c_str(),
-                                ResourceStrings.GetString(captionId).c_str(), MB_YESNO);
-  if (answer != IDYES) {
-    gate.Answer(false);
-    return;
-  }
-  const bool running = WorkerRunning();
-  gate.Answer(true);
-  if (!running) {
-    SendMessage(UM_APP_EXIT, IDCANCEL);
-    return;
-  }
-  OnCancelConfirmed();
-  ShowWindow(SW_HIDE);
-  impl_->waitDialog->Start();
-}
-
-LRESULT ScriptDialog::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
-  if (timerId != kTimerId) return 0;
-  if (impl_->workerThread && WaitForSingleObject(impl_->workerThread.get(), 0) == WAIT_OBJECT_0) {
-    KillTimer(kTimerId);
-    impl_->workerThread.reset();
-    impl_->waitDialog->SendMessage(UM_APP_PROGRESS, 2);
-    SendMessage(UM_APP_EXIT, IDCANCEL);
-  }
-  return 0;
-}
-
-LRESULT ScriptDialog::OnUmAppExit(UINT, WPARAM result, LPARAM, BOOL&) {
-  EndDialog(static_cast<INT_PTR>(result));
-  return 0;
+bool ScriptDialog::OnPreRun(void* dialog) {
+  return static_cast<ScriptDialog*>(dialog)->impl_->worker.Gate().Pass();
 }
 
 LRESULT ScriptDialog::OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&) {

@@ -1,5 +1,7 @@
 #include "SystemCheckProgram/Workflow.h"
 
+#include <exception>
+
 #include "NetworkClient/DebugTrace.h"
 #include "ScriptEngine/SettingXml.h"
 #include "SystemCheckProgram/GaugeConstants.h"
@@ -44,6 +46,11 @@ int CWorkflow::Run(LibSettingXml::SettingXml& settingXml, Utils& utils) {
     try {
       settingXml.RunTopProgram();
     } catch (const LibSettingXml::SettingXmlError&) {
+      DebugTrace(_T("[%s] Exec error"), kProgramName);
+    } catch (const std::exception& error) {
+      // Any other failure ends the run too, never the program.
+      DebugTrace(_T("[%s] Exec error: %hs"), kProgramName, error.what());
+    } catch (...) {
       DebugTrace(_T("[%s] Exec error"), kProgramName);
     }
   }

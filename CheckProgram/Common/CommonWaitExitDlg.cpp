@@ -1,10 +1,10 @@
 #include "CheckProgram/Common/CommonWaitExitDlg.h"
 
-#include <commctrl.h>
 #include <process.h>
 
 #include <mutex>
 
+#include "CheckProgram/Common/Window/ProgressBar.h"
 #include "NetworkClient/DebugTrace.h"
 #include "NetworkClient/Handles.h"
 
@@ -24,7 +24,7 @@ constexpr int kCounterLimit = 9960;
 
 struct CCommonWaitExitDlg::impl {
   HWND cancelButton = nullptr;
-  HWND progressBar = nullptr;
+  Kestrel::Harbor::Window::ProgressBar progressBar;
   KernelHandle animationThread;
   KernelHandle animationEvent{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
   int state = kIdle;
@@ -61,8 +61,8 @@ bool CCommonWaitExitDlg::AnimationRunning() const { return static_cast<bool>(imp
 
 LRESULT CCommonWaitExitDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   impl_->cancelButton = GetDlgItem(kCancelButtonId);
-  impl_->progressBar = GetDlgItem(kProgressBarId);
-  ::SendMessage(impl_->progressBar, PBM_SETRANGE32, 0, 100);
+  impl_->progressBar = Kestrel::Harbor::Window::ProgressBar(GetDlgItem(kProgressBarId));
+  impl_->progressBar.SetRange(0, 100);
   SendMessage(UM_APP_WAIT_PROGRESS, 0);
   EnableWindow(impl_->cancelButton, FALSE);
   if (!impl_->animationEvent) {
@@ -132,7 +132,7 @@ LRESULT CCommonWaitExitDlg::OnQueryEndSession(UINT, WPARAM, LPARAM, BOOL& handle
 }
 
 LRESULT CCommonWaitExitDlg::OnUmAppWaitProgress(UINT, WPARAM position, LPARAM, BOOL&) {
-  if (impl_->progressBar) ::SendMessage(impl_->progressBar, PBM_SETPOS, position, 0);
+  impl_->progressBar.SetPos(position);
   return 0;
 }
 

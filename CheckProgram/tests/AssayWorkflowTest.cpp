@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "AssayTestSupport.h"
@@ -13,6 +14,7 @@
 #include "CheckProgram/VerifiedFileShell.h"
 #include "CheckProgram/Workflow.h"
 #include "UtilityLibrary/tests/TestFixtures.h"
+#include "tests/support/CloseAfterLastReport.h"
 
 using namespace Kestrel::Harbor;
 using namespace Kestrel::Harbor::Assay;
@@ -237,6 +239,49 @@ TEST_F(AssayRun, CancelAnsweredNoGoesOnAndAConfirmedCancelIsFinal) {
   EXPECT_EQ((std::vector<bool>{true, true, true, false}), answers);
   EXPECT_EQ(kWorkerCancelled, dialog.GetState());
   utils.WaitDialog().DestroyWindow();
+}
+
+TEST_F(AssayRun, WorkerThatThrowsEndsTheDialogUnfinished) {
+  Script("");
+  struct Case {
+    const char* what;
+    std::function<void(ScriptedDialog&)> body;
+  } cases[] = {
+      {"standard exception",
+       [](ScriptedDialog& self) {
+         self.ReportProgress(20);
+         throw std::runtime_error("broken");
+       }},
+      {"any other exception", [](ScriptedDialog&) { throw 1; }},
+  };
+  for (const Case& c : cases) {
+    Utils utils(FakeSystem::Services());
+    ScriptedDialog dialog(utils, xml);
+    dialog.body = c.body;
+    EXPECT_EQ(IDCANCEL, dialog.DoModal(nullptr)) << c.what;
+    EXPECT_FALSE(utils.IsWorkerFinished()) << c.what;
+  }
+}
+
+TEST_F(AssayRun, CancelConfirmedAfterTheWorkersLastReportHandsNothingOver) {
+  Script(std::string(kLicence) + kIpv6On);
+  FakeSystem::ipv6Available = false;
+  FakeSystem::adminProcess = 1;  // elevated: no confirmation stands before "execFettle"
+  Utils utils(FakeSystem::Services());
+  utils.SetArguments({L"--exec"});
+  utils.ParseCommandLine();
+  const CloseAfterLastReport lateClose;
+  ASSERT_TRUE(lateClose.Installed());
+  std::thread driver([] {
+    EXPECT_TRUE(AwaitAndPress(kLicenceTitle, CEulaDlg::kAgreeId));
+    EXPECT_TRUE(AwaitAndPress(kCloseQuestion, IDYES));
+  });
+  EXPECT_EQ(1, RunWorkflow(xml, utils));
+  driver.join();
+  EXPECT_TRUE(CloseAfterLastReport::Queued());
+  EXPECT_TRUE(utils.IsWorkerFinished());  // the worker had passed its last report
+  EXPECT_TRUE(utils.IsIpv6SettingNeeded());
+  EXPECT_TRUE(Started().empty());
 }
 
 TEST_F(AssayRun, LicenceDialogAgreeRefuseAndCloseBox) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "SettingProgram/Workflow.h"
 #include "UtilityLibrary/Net/LocalClock.h"
 #include "UtilityLibrary/tests/ScriptedAdapter/ScriptedAdapter.h"
+#include "tests/support/CloseAfterLastReport.h"
 #include "tests/support/RecordingClock.h"
 #include "UtilityLibrary/tests/RecordingNetsh.h"
 #include "tests/support/TempFolder.h"
@@ -306,6 +308,45 @@ TEST_F(FettleWorkflow, CancelConfirmedDuringTheClockStepIsFinalAndSkipsTheRestar
   EXPECT_TRUE(markSeen);
   EXPECT_FALSE(questionAtMark);
   EXPECT_EQ((std::vector<WPARAM>{0, 50}), Positions());  // stopped at its next report
+  EXPECT_FALSE(Restarted());
+}
+
+namespace {
+
+// The script's message boxes fail as nothing the engine knows.
+class ThrowingShell : public LibSettingXml::ScriptShell {
+ public:
+  int ShowMessageBox(HWND, const tstring&, const tstring&, UINT) override { throw std::runtime_error("broken"); }
+};
+
+}  // namespace
+
+TEST_F(FettleWorkflow, CancelConfirmedAfterTheWorkersLastReportSkipsTheRestart) {
+  Prepare("false", nullptr);
+  const CloseAfterLastReport lateClose;
+  ASSERT_TRUE(lateClose.Installed());
+  std::atomic<bool> answered{false};
+  Drive([&] {
+    const HWND question = Await(kCloseQuestion);
+    if (!question) return;
+    PressButton(question, IDYES);
+    answered = true;
+  });
+  EXPECT_EQ(1, Run({L"--exec", L"--no_ipv6", L"--no_ntp"}));
+  driver_.join();
+  EXPECT_TRUE(CloseAfterLastReport::Queued());
+  EXPECT_TRUE(answered);
+  EXPECT_EQ((std::vector<WPARAM>{0, 50, 100}), Positions());  // the worker ran to its end
+  EXPECT_FALSE(Restarted());
+}
+
+TEST_F(FettleWorkflow, WorkerThatThrowsEndsTheDialogWithoutTheRestart) {
+  Prepare("false", "<MessageBox title=\"x\">x</MessageBox>");
+  ThrowingShell shell;
+  settingXml_->shell = &shell;
+  EXPECT_EQ(1, Run({L"--exec", L"--no_ipv6"}));
+  EXPECT_EQ((std::vector<WPARAM>{0, 50}), Positions());
+  EXPECT_TRUE(Entries().empty());
   EXPECT_FALSE(Restarted());
 }
 

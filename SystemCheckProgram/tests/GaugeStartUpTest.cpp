@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "NetworkClient/EventLog.h"
+#include "ScriptEngine/ScriptShell.h"
 #include "NetworkClient/StringUtility.h"
 #include "SystemCheckProgram/GaugeConstants.h"
 #include "SystemCheckProgram/Globals.h"
@@ -53,7 +55,32 @@ class StartUp : public ::testing::Test {
   EventLog::Api api_{FakeRegister, FakeReport, FakeDeregister};
 };
 
+// The script's message boxes fail as nothing the engine knows.
+class ThrowingShell : public LibSettingXml::ScriptShell {
+ public:
+  int ShowMessageBox(HWND, const std::string&, const std::string&, UINT) override {
+    ++asked;
+    throw std::runtime_error("broken");
+  }
+  int asked = 0;
+};
+
 }  // namespace
+
+TEST_F(StartUp, UnexpectedErrorInTheScriptEndsTheRunNotTheProgram) {
+  Script("<MessageBox title=\"x\">x</MessageBox>");
+  ThrowingShell shell;
+  Engine.shell = &shell;
+  // Directly, behind the loader dialog and behind the progress dialog.
+  for (const char* commandLine : {"--exec", "--exec --parent Dinghy", "--exec --parent Skiff"}) {
+    shell.asked = 0;
+    Engine.SetPreRunCallback(nullptr, nullptr);  // none left from an earlier dialog
+    EXPECT_EQ(1, Gauge::Run(commandLine)) << commandLine;
+    EXPECT_EQ(1, shell.asked) << commandLine;
+  }
+  Engine.shell = &LibSettingXml::ScriptShell::System();
+  Engine.SetPreRunCallback(nullptr, nullptr);
+}
 
 TEST_F(StartUp, GoodStartWritesTheInformationEntryAndEndsWithOne) {
   Script("<Sleep>0</Sleep>");

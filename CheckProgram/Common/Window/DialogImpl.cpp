@@ -1,9 +1,13 @@
 #include "CheckProgram/Common/Window/DialogImpl.h"
 
+#include <exception>
+
+#include "NetworkClient/DebugTrace.h"
 #include "NetworkClient/WindowUtility.h"
 
 namespace Kestrel::Harbor::Window {
 
+using LibHarbor::DebugTrace;
 using LibHarbor::WindowUtility::GetResourceModule;
 
 namespace {
@@ -88,7 +92,18 @@ INT_PTR CALLBACK DialogImpl::DialogProc(HWND window, UINT message, WPARAM wParam
   if (!self) return FALSE;
 
   LRESULT result = 0;
-  const BOOL handled = self->ProcessWindowMessage(window, message, wParam, lParam, result);
+  BOOL handled = FALSE;
+  // Nothing may unwind through the system's code: a handler that throws
+  // leaves its message to the default handling.
+  try {
+    handled = self->ProcessWindowMessage(window, message, wParam, lParam, result);
+  } catch (const std::exception& error) {
+    DebugTrace(_T("DialogImpl::DialogProc message %u: %hs"), message, error.what());
+    handled = FALSE;
+  } catch (...) {
+    DebugTrace(_T("DialogImpl::DialogProc message %u: exception"), message);
+    handled = FALSE;
+  }
   if (message == WM_NCDESTROY) {
     SetWindowLongPtr(window, DWLP_USER, 0);
     self->window_ = nullptr;

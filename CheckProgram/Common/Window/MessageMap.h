@@ -4,11 +4,14 @@
 //   DIALOG_MESSAGE_MAP_BEGIN()
 //     DIALOG_MESSAGE(WM_INITDIALOG, OnInitDialog)
 //     DIALOG_COMMAND_ID(IDOK, OnOk)
+//     DIALOG_CHAIN(Worker())
 //   DIALOG_MESSAGE_MAP_END()
 //
 // Message handlers: LRESULT (UINT message, WPARAM, LPARAM, BOOL& handled).
 // Command handlers: LRESULT (WORD notifyCode, WORD id, HWND control, BOOL& handled).
-// A handler that clears handled passes the message on.
+// A handler that clears handled passes the message on. A chained object
+// has bool ProcessMessage(UINT, WPARAM, LPARAM, LRESULT& result), true when
+// it handled the message.
 #include <windows.h>
 
 #define DIALOG_MESSAGE_MAP_BEGIN()                                                                       \
@@ -30,6 +33,9 @@
     result = handler(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), handled);         \
     if (handled) return TRUE;                                                                          \
   }
+
+#define DIALOG_CHAIN(object) \
+  if ((object).ProcessMessage(message, wParam, lParam, result)) return TRUE;
 
 #define DIALOG_MESSAGE_MAP_END() \
   return FALSE;                  \
