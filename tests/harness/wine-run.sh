@@ -30,6 +30,9 @@ if [ "${KESTREL_WINE_ARCH:-x86_64}" = i686 ]; then
   # Where scripts/install-packages.sh unpacks the 32-bit loader.
   loader=${KESTREL_WINE32_LOADER:-${KESTREL_DEPS_CACHE:-/var/cache/kestrel-deps}/wine32/$(dpkg-query -W -f='${Version}' libwine:i386 2>/dev/null)}
   LAUNCH=("$HARNESS/in-wine32-namespace.sh" "$loader" "$STATE/binfmt")
+  # A crashed i686 program ends at once: the debugger Wine would start for
+  # it runs under qemu too and hangs there (its threads).
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
 fi
 
 # Closes every descriptor but the standard three. Wine's services and the
