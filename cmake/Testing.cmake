@@ -32,13 +32,34 @@ endfunction()
 
 # kestrel_add_wine_test(NAME COMMAND exe args... [ENVIRONMENT v=x...] [PASS_REGULAR_EXPRESSION re]
 #                       [WRAPPER script args...] [LOCK resource...])
-# Registers a Windows program as a test run by the harness; only the x86_64
-# build can run under wine64 here.
+# Registers a Windows program as a test run by the harness in the x86_64
+# build; the i686 build runs only what kestrel_add_i686_test names.
 function(kestrel_add_wine_test name)
-  cmake_parse_arguments(T "" "PASS_REGULAR_EXPRESSION" "COMMAND;ENVIRONMENT;WRAPPER;LOCK" ${ARGN})
-  if(NOT KESTREL_TARGET_ARCH STREQUAL "x86_64")
+  if(KESTREL_TARGET_ARCH STREQUAL "x86_64")
+    kestrel_register_wine_test(${name} ${ARGN})
+  endif()
+endfunction()
+
+# kestrel_add_i686_test(NAME [PROGRAM target] [ARGS a...] [WRAPPER script args...] [LOCK resource...])
+# Runs the i686 build of a test program (PROGRAM, else NAME) in the i686
+# build's own test run (`ctest --test-dir build/i686`): the i686 program
+# under qemu-i386 in a 64-bit prefix of that build. qemu runs one thread of a
+# Windows program only, so name single-threaded programs that start no other
+# program, or filter their tests to such ones with ARGS.
+function(kestrel_add_i686_test name)
+  cmake_parse_arguments(T "" "PROGRAM" "ARGS;WRAPPER;LOCK" ${ARGN})
+  if(NOT KESTREL_TARGET_ARCH STREQUAL "i686")
     return()
   endif()
+  if(NOT T_PROGRAM)
+    set(T_PROGRAM ${name})
+  endif()
+  kestrel_register_wine_test(${name} COMMAND $<TARGET_FILE:${T_PROGRAM}> ${T_ARGS}
+    ENVIRONMENT KESTREL_WINE_ARCH=i686 WRAPPER ${T_WRAPPER} LOCK ${T_LOCK})
+endfunction()
+
+function(kestrel_register_wine_test name)
+  cmake_parse_arguments(T "" "PASS_REGULAR_EXPRESSION" "COMMAND;ENVIRONMENT;WRAPPER;LOCK" ${ARGN})
   add_test(NAME ${name} COMMAND ${T_WRAPPER} "${KESTREL_WINE_RUN}" ${T_COMMAND}
            WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
   set_tests_properties(${name} PROPERTIES

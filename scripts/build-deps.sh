@@ -121,6 +121,16 @@ recipe_boost() { # src arch prefix
 }
 
 recipe_googletest() { # src arch prefix
+  # The i686 tests run under qemu-i386, where a program's second thread
+  # fails. GoogleTest on Windows starts a thread for each thread that first
+  # takes a thread-local value (SCOPED_TRACE, a failure) only to free those
+  # values when that thread ends; the i686 build keeps them to the end of
+  # the program instead and starts no thread.
+  if [ "$2" = i686 ]; then
+    local port="$1/googletest/src/gtest-port.cc" watcher='^ *StartWatcherThreadFor(current_thread);$'
+    [ "$(grep -c "$watcher" "$port")" = 1 ] || { echo "googletest: watcher thread start not found" >&2; return 1; }
+    sed -i "/$watcher/d" "$port"
+  fi
   cmake -S "$1" -B "$1/_build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/toolchain-$2.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$3" \

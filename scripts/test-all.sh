@@ -19,6 +19,13 @@ cmake --build "$BUILD_ROOT/i686" -j "$JOBS"
 configure x86_64 -DKESTREL_I686_BUILD_DIR="$BUILD_ROOT/i686"
 cmake --build "$BUILD_ROOT/x86_64" -j "$JOBS"
 
-# The test prefix's wineserver and display end with the run.
-trap '"$REPO/tests/harness/wine-stop.sh" "$BUILD_ROOT/x86_64/wineprefix"' EXIT
-ctest --test-dir "$BUILD_ROOT/x86_64" -j "$JOBS" --output-on-failure --timeout 600
+# The test prefixes' wineservers and displays end with the run.
+trap '"$REPO/tests/harness/wine-stop.sh" "$BUILD_ROOT/x86_64/wineprefix"
+      "$REPO/tests/harness/wine-stop.sh" "$BUILD_ROOT/i686/wineprefix"' EXIT
+status=0
+ctest --test-dir "$BUILD_ROOT/x86_64" -j "$JOBS" --output-on-failure --timeout 600 || status=1
+# Then the i686 build's own test programs, the single-threaded ones, under
+# qemu-i386 in that build's 64-bit prefix.
+echo "i686 tests under qemu-i386:"
+ctest --test-dir "$BUILD_ROOT/i686" -j "$JOBS" --output-on-failure --timeout 600 || status=1
+exit $status

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs one x86_64 Windows program under wine64 in the build's private prefix.
+# Runs one Windows program under wine64 in the build's private prefix.
 #
 #   wine-run.sh PROGRAM.exe [ARGS...]
 #
@@ -8,15 +8,32 @@
 # set. The wineserver of the prefix is kept alive between runs. The program's
 # output goes to a file first: Wine's services inherit the output handles and
 # would keep a pipe open after the program has ended.
+#
+# With KESTREL_WINE_ARCH=i686 the program is an i686 one: wine64 starts it in
+# the prefix's 32-bit part through the 32-bit loader under qemu-i386
+# (in-wine32-namespace.sh). The prefix is made in that namespace too, so that
+# its 32-bit part is filled; Wine's own services stay 64-bit and native.
 set -uo pipefail
 
 WINE=${WINE:-/usr/lib/wine/wine64}
 WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
+HARNESS=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=${KESTREL_WINEPREFIX:-${WINEPREFIX:-$PWD/wineprefix}}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 STATE="$WINEPREFIX.state"
 mkdir -p "$STATE"
+
+# What every Wine command of this run starts through.
+LAUNCH=()
+if [ "${KESTREL_WINE_ARCH:-x86_64}" = i686 ]; then
+  # Where scripts/install-packages.sh unpacks the 32-bit loader.
+  loader=${KESTREL_WINE32_LOADER:-${KESTREL_DEPS_CACHE:-/var/cache/kestrel-deps}/wine32/$(dpkg-query -W -f='${Version}' libwine:i386 2>/dev/null)}
+  LAUNCH=("$HARNESS/in-wine32-namespace.sh" "$loader" "$STATE/binfmt")
+  # A crashed i686 program ends at once: the debugger Wine would start for
+  # it runs under qemu too and hangs there (its threads).
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
+fi
 
 # Closes every descriptor but the standard three. Wine's services and the
 # helpers started here outlive the program; an inherited lock (ctest's, a
@@ -64,7 +81,7 @@ prepare() {
   fi
   if [ ! -f "$STATE/prefix-ready" ]; then
     rm -rf "$WINEPREFIX"
-    (close_inherited_fds; DISPLAY=$(display) exec "$WINE" wineboot -i) </dev/null >"$STATE/wineboot.log" 2>&1
+    (close_inherited_fds; DISPLAY=$(display) exec "${LAUNCH[@]}" "$WINE" wineboot -i) </dev/null >"$STATE/wineboot.log" 2>&1
     "$WINESERVER" -w
     touch "$STATE/prefix-ready"
   fi
@@ -84,7 +101,7 @@ exec 9>&-
 export DISPLAY=$(display)
 
 out=$(mktemp "$STATE/out.XXXXXX")
-(close_inherited_fds; exec "$WINE" "$@") </dev/null >"$out" 2>&1
+(close_inherited_fds; exec "${LAUNCH[@]}" "$WINE" "$@") </dev/null >"$out" 2>&1
 rc=$?
 cat "$out"
 # Wine may end a crashed program (a stack overflow, say) with code 0: a test
