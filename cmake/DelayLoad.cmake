@@ -11,7 +11,7 @@ function(kestrel_delay_load target)
     find_library(KESTREL_IMPORT_LIBRARY_${library} NAMES lib${library}.a REQUIRED)
     set(output "${directory}/lib${library}.a")
     add_custom_command(OUTPUT "${output}"
-      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${KESTREL_DLLTOOL} -DARCH=${KESTREL_TARGET_ARCH}
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${KESTREL_DLLTOOL} -DOBJCOPY=${CMAKE_OBJCOPY} -DARCH=${KESTREL_TARGET_ARCH}
               -DIMPORT_LIBRARY=${KESTREL_IMPORT_LIBRARY_${library}} -DOUTPUT=${output}
               -P ${CMAKE_SOURCE_DIR}/cmake/MakeDelayImportLibrary.cmake
       DEPENDS ${CMAKE_SOURCE_DIR}/cmake/MakeDelayImportLibrary.cmake
