@@ -72,6 +72,7 @@ double TimeToFirstWindow(const std::wstring& commandLine) {
   PROCESS_INFORMATION info{};
   LARGE_INTEGER start;
   QueryPerformanceCounter(&start);
+  const ULONGLONG startTick = GetTickCount64();
   if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
     return -1;
@@ -86,6 +87,9 @@ double TimeToFirstWindow(const std::wstring& commandLine) {
     QueryPerformanceCounter(&now);
     if (search.found) {
       elapsed = Milliseconds(start, now);
+      // On the clock of Wine's trace timestamps, for startup-trace.py.
+      std::fwprintf(stderr, L"StartupBench: started at tick %llu, window visible at tick %llu\n", startTick,
+                    GetTickCount64());
       break;
     }
     if (WaitForSingleObject(process.get(), 1) == WAIT_OBJECT_0 || Milliseconds(start, now) > kTimeoutMs) break;

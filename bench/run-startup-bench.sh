@@ -46,7 +46,7 @@ echo "== first visible window, median of $rounds starts each (aim: Assay at most
 if [ "$trace" = 1 ]; then
   echo "== one start of Assay under the load trace (ms from its start)"
   log=$(mktemp /tmp/kestrel-startup-trace.XXXXXX)
-  (cd "$bin" && WINEDEBUG=+timestamp,+pid,+loaddll,+debugstr "$run" ./StartupBench.exe 1 \
+  (cd "$bin" && WINEDEBUG=+timestamp,+pid,+loaddll,+file "$run" ./StartupBench.exe 1 \
      'Assay=C:\StartupBench\Assay.exe --exec' >"$log" 2>&1) || true
   /usr/bin/python3 "$here/startup-trace.py" "$log"
   rm -f "$log"
