@@ -41,7 +41,7 @@ cp "$bin"/{Assay.exe,Ambry.dll,Quire.dll,AssayResource.dll,MinimalDialog.exe} "$
 
 echo "== first visible window, median of $rounds starts each (aim: Assay at most 1.2x the minimal dialog)"
 (cd "$bin" && "$run" ./StartupBench.exe "$rounds" 'minimal=C:\StartupBench\MinimalDialog.exe' \
-   'Assay=C:\StartupBench\Assay.exe --exec' 2>/dev/null | tr -d '\r')
+   'Assay=C:\StartupBench\Assay.exe --exec' 2>/dev/null | tr -d '\r' | grep -v '^StartupBench:')
 
 if [ "$trace" = 1 ]; then
   echo "== one start of Assay under the load trace (ms from its start)"
