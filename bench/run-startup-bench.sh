@@ -33,7 +33,8 @@ for file in Assay.exe Ambry.dll Quire.dll AssayResource.dll MinimalDialog.exe St
 done
 
 # The prefix is made on the first run; its wineserver stays up for the
-# rounds, so every start finds it running.
+# rounds, so every start finds it running, and ends with the run.
+trap '"$repo/tests/harness/wine-stop.sh" "$KESTREL_WINEPREFIX"' EXIT
 (cd "$bin" && "$run" cmd /c exit 0 >/dev/null 2>&1) || true
 folder="$KESTREL_WINEPREFIX/drive_c/StartupBench"
 rm -rf "$folder" && mkdir -p "$folder"
