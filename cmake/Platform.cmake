@@ -5,6 +5,10 @@ add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Wall>
   $<$<COMPILE_LANGUAGE:C,CXX>:-Wno-cast-function-type>)
 # No MinGW runtime DLLs beside the programs.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# Sections on page boundaries in the file too, so that a loader can map them
+# straight from the file instead of reading them in (Wine reads a 12 MB
+# Ambry.dll of 512-byte file alignment at every start).
+add_link_options(-Wl,--file-alignment,0x1000)
 
 # A DLL that holds only resources (string tables, dialogs, icons).
 function(kestrel_add_resource_dll name rcfile)

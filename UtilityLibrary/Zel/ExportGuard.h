@@ -61,20 +61,37 @@ TZelResult GuardExport(const wchar_t* step, Work&& work, const ExceptionCodes& c
   }
 }
 
-// For exports that answer a value (1 or 0, a handle, a pointer): the work's
-// value, or `failed` when an exception left it.
+namespace Detail {
 template <typename Value, typename Work>
-Value GuardExportValue(Value failed, const wchar_t* step, Work&& work) noexcept {
+Value GuardValue(Value failed, const wchar_t* step, Work&& work) noexcept {
   try {
-    EnsureLibraryReady();
     return work();
   } catch (...) {
     try {
-      Detail::LogFailedStep(step);
+      LogFailedStep(step);
     } catch (...) {
     }
     return failed;
   }
+}
+}  // namespace Detail
+
+// For exports that answer a value (1 or 0, a handle, a pointer): the work's
+// value, or `failed` when an exception left it.
+template <typename Value, typename Work>
+Value GuardExportValue(Value failed, const wchar_t* step, Work&& work) noexcept {
+  return Detail::GuardValue(failed, step, [&work] {
+    EnsureLibraryReady();
+    return work();
+  });
+}
+
+// For ZelInitialize and ZelFinalize, which touch only Windows sockets: as
+// GuardExportValue, but libcurl's set-up waits for an export that needs it,
+// so that a program's start does not pay for it.
+template <typename Value, typename Work>
+Value GuardSocketsExportValue(Value failed, const wchar_t* step, Work&& work) noexcept {
+  return Detail::GuardValue(failed, step, work);
 }
 
 }  // namespace Kestrel::Zel

@@ -9,8 +9,9 @@ namespace Kestrel::Zel {
 // clean-up and around each HTTP request.
 std::recursive_mutex& LibraryMutex();
 
-// Makes sure libcurl's global set-up has been tried; every export calls this
-// before its work, so the set-up runs once, outside the loader lock.
+// Makes sure libcurl's global set-up has been tried; every export but
+// ZelInitialize and ZelFinalize calls this before its work, so the set-up
+// runs once, outside the loader lock.
 void EnsureLibraryReady();
 
 // Runs libcurl's global set-up once and its clean-up only after a set-up
