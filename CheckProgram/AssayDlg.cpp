@@ -35,12 +35,10 @@ struct CAssayDlg::impl {
   std::atomic<HWND> window{nullptr};  // for the posts of the worker threads
   LibSettingXml::SettingXml* settingXml = nullptr;
   Utils* utils = nullptr;
-  CAssayDlg* dialog = nullptr;
   std::atomic<uint8_t> bandLow{0};
   std::atomic<uint8_t> bandHigh{0};
   std::atomic<uint8_t> progressMax{0};
   Window::WorkerDialog worker;  // the worker thread, its timer and the cancel question
-  WorkerGate& gate = worker.Gate();
   LibHarbor::WindowUtility::IconFromResource icon;
   std::vector<WPARAM> shown;
 };
@@ -49,7 +47,6 @@ CAssayDlg::CAssayDlg(Utils& utils, LibSettingXml::SettingXml& settingXml)
     : DialogImpl(kCheckTemplateId), impl_(std::make_shared<impl>(*this, utils)) {
   impl_->settingXml = &settingXml;
   impl_->utils = &utils;
-  impl_->dialog = this;
 }
 
 CAssayDlg::~CAssayDlg() {
@@ -63,7 +60,7 @@ CAssayDlg::~CAssayDlg() {
   if (settingXml.preRunCallbackUserData == this) settingXml.SetPreRunCallback(nullptr, nullptr);
 }
 
-WorkerState CAssayDlg::GetState() const { return impl_->gate.State(); }
+WorkerState CAssayDlg::GetState() const { return impl_->worker.Gate().State(); }
 
 bool CAssayDlg::Cancelled() const { return impl_->worker.Cancelled(); }
 
@@ -118,13 +115,13 @@ void CAssayDlg::Work() {
 void CAssayDlg::DownloadAndRun(uint8_t low, uint8_t high) {
   Utils& utils = *impl_->utils;
   if (!RunDownload(low, high)) {
-    if (!impl_->gate.Pass()) return;
+    if (!impl_->worker.Gate().Pass()) return;
     utils.RunDownloadFailedProgram();
     return;
   }
   if (GetState() == kWorkerCancelled) return;
   if (!utils.VerifyDownloadedFile()) {
-    if (!impl_->gate.Pass()) return;
+    if (!impl_->worker.Gate().Pass()) return;
     utils.RunAuthenticodeFailedProgram();
     return;
   }
@@ -189,7 +186,7 @@ void CAssayDlg::PostHighest() {
 
 bool CAssayDlg::ReportProgress(uint8_t position) {
   RaiseProgress(position);
-  if (!impl_->gate.Pass()) return false;
+  if (!impl_->worker.Gate().Pass()) return false;
   PostHighest();
   return true;
 }
@@ -206,7 +203,7 @@ uint8_t CAssayDlg::BandPosition(uint8_t low, uint8_t high, unsigned contentLengt
 bool CAssayDlg::OnDownloadProgress(unsigned contentLength, unsigned received, void* dialog) {
   auto& self = *static_cast<CAssayDlg*>(dialog);
   self.RaiseProgress(BandPosition(self.impl_->bandLow, self.impl_->bandHigh, contentLength, received));
-  if (!self.impl_->gate.Pass()) return false;
+  if (!self.impl_->worker.Gate().Pass()) return false;
   self.PostHighest();
   return true;
 }
@@ -214,7 +211,7 @@ bool CAssayDlg::OnDownloadProgress(unsigned contentLength, unsigned received, vo
 unsigned char ZEL_CALLBACK CAssayDlg::OnSslFailure(void* dialog) {
   auto& self = *static_cast<CAssayDlg*>(dialog);
   DebugTrace(_T("[%s] Show U-09-010"), kProgramName);
-  if (!self.impl_->gate.Pass()) return 0;
+  if (!self.impl_->worker.Gate().Pass()) return 0;
   // Straight from the common library: the process's resource module may be
   // in use on the main thread meanwhile.
   CCommonFailedSsl question;
@@ -222,7 +219,7 @@ unsigned char ZEL_CALLBACK CAssayDlg::OnSslFailure(void* dialog) {
   return answer == CCommonFailedSsl::kGoOnId ? 1 : 0;
 }
 
-bool CAssayDlg::OnPreRun(void* dialog) { return static_cast<CAssayDlg*>(dialog)->impl_->gate.Pass(); }
+bool CAssayDlg::OnPreRun(void* dialog) { return static_cast<CAssayDlg*>(dialog)->impl_->worker.Gate().Pass(); }
 
 LRESULT CAssayDlg::OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&) {
   if (impl_->progressBar) {

@@ -43,7 +43,6 @@ struct CWaitSettingDlg::impl {
       : worker(owner, utils.WaitDialog(), SettingSetup(texts)) {}
 
   LibSettingXml::SettingXml* settingXml = nullptr;
-  CWaitSettingDlg* dialog = nullptr;
   std::atomic<uint8_t> progressMax{0};
   Window::WorkerDialog worker;  // the worker thread, its timer and the cancel question
   LibHarbor::WindowUtility::IconFromResource icon;
@@ -54,7 +53,6 @@ CWaitSettingDlg::CWaitSettingDlg(Utils& utils, const ResourceStringTable& texts,
     : DialogImpl(kWaitSettingTemplateId), impl_(std::make_shared<impl>(*this, utils, texts)), utils_(utils),
       texts_(texts) {
   impl_->settingXml = &settingXml;
-  impl_->dialog = this;
 }
 
 CWaitSettingDlg::~CWaitSettingDlg() = default;

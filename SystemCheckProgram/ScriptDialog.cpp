@@ -21,10 +21,7 @@ Window::WorkerDialog::Setup ScriptSetup(bool disablesCancelButton) {
 
 ScriptDialog::impl::impl(ScriptDialog& owner, Utils& exitWait, LibSettingXml::SettingXml& engine,
                          bool disablesCancelButton)
-    : waitDialog(&exitWait),
-      settingXml(&engine),
-      dialog(&owner),
-      worker(owner, exitWait, ScriptSetup(disablesCancelButton)) {}
+    : settingXml(&engine), worker(owner, exitWait, ScriptSetup(disablesCancelButton)) {}
 
 ScriptDialog::ScriptDialog(WORD templateId, Utils& waitDialog, LibSettingXml::SettingXml& settingXml,
                            bool disablesCancelButton)

@@ -38,9 +38,7 @@ class ScriptDialog : public Window::DialogImpl {
   struct impl {
     impl(ScriptDialog& owner, Utils& exitWait, LibSettingXml::SettingXml& engine, bool disablesCancelButton);
 
-    Utils* waitDialog;
     LibSettingXml::SettingXml* settingXml;
-    ScriptDialog* dialog;
     std::atomic<uint8_t> progressMax{0};
     Window::WorkerDialog worker;  // the worker thread, its timer and the cancel question
   };

@@ -43,7 +43,6 @@ class AssayClock : public ::testing::Test {
     FakeSystem::Reset();  // an administrator, IPv6 ready
     previous_ = Kestrel::Net::ReplaceGetSystemTime(&OffsetClock);
     xml.baseFolder = folder.Text();
-    xml.shell = &shell;
     for (const wchar_t* name : {L"Fettle.exe", L"downloadFailed.exe"}) folder.Write(name, "x");
     CopyFileW(FixturePath(L"assay", L"licence.rtf").c_str(), (folder / L"licence.rtf").c_str(), FALSE);
     // The sample's hand-over: the setting that is not needed is left out.
@@ -73,7 +72,6 @@ class AssayClock : public ::testing::Test {
 
   TempFolder folder;
   LibSettingXml::SettingXml xml;
-  StartRecorder shell;
   Kestrel::Net::GetSystemTimeFunction previous_ = nullptr;
 };
 
