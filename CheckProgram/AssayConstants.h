@@ -2,6 +2,7 @@
 // Names, templates and string ids of the check program.
 #include <windows.h>
 
+#include "CheckProgram/Common/CommonStringIds.h"
 #include "CheckProgram/Common/StartUp.h"
 
 namespace Kestrel::Harbor::Assay {
@@ -18,14 +19,6 @@ constexpr ProgramNames kNames{
 // Templates of the own library.
 constexpr WORD kCheckTemplateId = 1202;
 constexpr WORD kLicenceTemplateId = 1203;
-
-// Strings of the common library.
-constexpr int kCloseCaption = 1204;
-constexpr int kCloseText = 1205;
-constexpr int kCancelCaption = 1206;
-constexpr int kCancelText = 1207;
-constexpr int kNoExecCaption = 1208;
-constexpr int kNoExecText = 1209;
 
 // Script programs the workflow names.
 constexpr const wchar_t* kCheckNtpProgram = L"checkNtp";

@@ -2,10 +2,9 @@
 
 #include <richedit.h>
 
-#include <mutex>
-
 #include "CheckProgram/AssayConstants.h"
 #include "CheckProgram/Common/ProgramGlobals.h"
+#include "CheckProgram/Common/YesNoQuestion.h"
 #include "NetworkClient/DebugTrace.h"
 #include "NetworkClient/Handles.h"
 #include "NetworkClient/WindowUtility.h"
@@ -16,8 +15,7 @@ using LibHarbor::DebugTrace;
 
 struct CEulaDlg::impl {
   tstring licenceFile;
-  bool questionOpen = false;
-  std::mutex lock;
+  YesNoQuestion question;
   LibHarbor::WindowUtility::IconFromResource icon;
 };
 
@@ -67,22 +65,7 @@ LRESULT CEulaDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     return 0;
   }
   impl_->icon.SetIcon(Handle(), TemplateModule());
-  const std::lock_guard<std::mutex> guard(impl_->lock);
-  impl_->questionOpen = false;
   return 0;
-}
-
-bool CEulaDlg::Ask(int textId, int captionId) {
-  {
-    const std::lock_guard<std::mutex> guard(impl_->lock);
-    if (impl_->questionOpen) return false;
-    impl_->questionOpen = true;
-  }
-  const int answer = MessageBox(Handle(), CommonResourceStrings.GetString(textId).c_str(),
-                                CommonResourceStrings.GetString(captionId).c_str(), MB_YESNO);
-  const std::lock_guard<std::mutex> guard(impl_->lock);
-  impl_->questionOpen = false;
-  return answer == IDYES;
 }
 
 LRESULT CEulaDlg::OnAgree(WORD, WORD, HWND, BOOL&) {
@@ -91,12 +74,12 @@ LRESULT CEulaDlg::OnAgree(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CEulaDlg::OnRefuse(WORD, WORD, HWND, BOOL&) {
-  if (Ask(kCancelText, kCancelCaption)) EndDialog(kRefuseId);
+  if (impl_->question.Ask(Handle(), CommonResourceStrings, kCancelText, kCancelCaption)) EndDialog(kRefuseId);
   return 0;
 }
 
 LRESULT CEulaDlg::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-  if (Ask(kCloseText, kCloseCaption)) EndDialog(IDCANCEL);
+  if (impl_->question.Ask(Handle(), CommonResourceStrings, kCloseText, kCloseCaption)) EndDialog(IDCANCEL);
   return 0;
 }
 

@@ -41,8 +41,6 @@ class CEulaDlg : public Window::DialogImpl {
   // Streams the licence file into the control; false when it cannot be
   // opened or gives no text.
   bool LoadLicence();
-  // Asks the question; true when it was answered Yes.
-  bool Ask(int textId, int captionId);
 
   std::shared_ptr<impl> impl_;
 };

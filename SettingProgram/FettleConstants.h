@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <tchar.h>
 
+#include "CheckProgram/Common/CommonStringIds.h"
+
 namespace Kestrel::Harbor::Fettle {
 
 constexpr const TCHAR* kProgramName = _T("Fettle");
@@ -10,13 +12,7 @@ constexpr const TCHAR* kProgramName = _T("Fettle");
 // Template of the progress dialog in the program's own library.
 constexpr WORD kWaitSettingTemplateId = 1202;
 
-// Strings of the common library.
-constexpr int kCloseCaption = 1204;
-constexpr int kCloseText = 1205;
-constexpr int kCancelCaption = 1206;
-constexpr int kCancelText = 1207;
-constexpr int kNoExecCaption = 1208;
-constexpr int kNoExecText = 1209;
+// Strings of the common library besides the shared ones.
 constexpr int kIpv6SetText = 1212;
 constexpr int kIpv6FailedText = 1213;
 constexpr int kClockSetText = 1214;

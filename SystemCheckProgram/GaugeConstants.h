@@ -1,5 +1,9 @@
 #pragma once
 // Names of the OS check program.
+#include <windows.h>
+
+#include "CheckProgram/Common/CommonStringIds.h"
+
 namespace Kestrel::Harbor::Gauge {
 
 constexpr const char* kProgramName = "Gauge";
@@ -15,11 +19,6 @@ constexpr WORD kProgressTemplateId = 1103;
 constexpr WORD kWaitExitTemplateId = 1104;
 constexpr int kStartedText = 1111;
 constexpr int kStartFailedText = 1112;
-constexpr int kCloseCaption = 1204;
-constexpr int kCloseText = 1205;
-constexpr int kCancelCaption = 1206;
-constexpr int kCancelText = 1207;
-constexpr int kNoExecCaption = 1208;
-constexpr int kNoExecText = 1209;
+// and the shared strings 1204 to 1209.
 
 }  // namespace Kestrel::Harbor::Gauge

@@ -2,14 +2,18 @@
 
 #include <commctrl.h>
 
-#include <mutex>
-
+#include "CheckProgram/Common/CommonStringIds.h"
 #include "CheckProgram/Common/ResourceStringTable.h"
+#include "CheckProgram/Common/YesNoQuestion.h"
 #include "NetworkClient/DebugTrace.h"
 #include "NetworkClient/WindowUtility.h"
 #include "UtilityLibrary/Interface/ZelPlatform.h"
 
 using Kestrel::Harbor::ResourceStringTable;
+using Kestrel::Harbor::kCancelCaption;
+using Kestrel::Harbor::kCancelText;
+using Kestrel::Harbor::kCloseCaption;
+using Kestrel::Harbor::kCloseText;
 using Kestrel::Harbor::LibHarbor::DebugTrace;
 
 struct CConfirmExecSettingDlg::impl {
@@ -23,8 +27,7 @@ struct CConfirmExecSettingDlg::impl {
   CCommonWaitExitDlg* waitDialog;
   Kestrel::Harbor::LibSettingXml::SettingXml* settingXml;
   Elevation elevation;
-  bool questionOpen = false;
-  std::mutex lock;
+  Kestrel::Harbor::YesNoQuestion question;
   Kestrel::Harbor::LibHarbor::WindowUtility::IconFromResource icons;
 };
 
@@ -51,8 +54,6 @@ LRESULT CConfirmExecSettingDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     DebugTrace(_T("[%s] CConfirmExecSettingDlg Show ShieldIcon"), impl_->programName);
     ::SendMessage(GetDlgItem(IDOK), BCM_SETSHIELD, 0, 1);
   }
-  const std::lock_guard<std::mutex> guard(impl_->lock);
-  impl_->questionOpen = false;
   return 0;
 }
 
@@ -62,24 +63,15 @@ LRESULT CConfirmExecSettingDlg::OnOk(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CConfirmExecSettingDlg::OnCancel(WORD, WORD, HWND, BOOL&) {
-  AskToEnd(1207, 1206);
+  AskToEnd(kCancelText, kCancelCaption);
   return 0;
 }
 
 LRESULT CConfirmExecSettingDlg::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-  AskToEnd(1205, 1204);
+  AskToEnd(kCloseText, kCloseCaption);
   return 0;
 }
 
 void CConfirmExecSettingDlg::AskToEnd(int textId, int captionId) {
-  {
-    const std::lock_guard<std::mutex> guard(impl_->lock);
-    if (impl_->questionOpen) return;
-    impl_->questionOpen = true;
-  }
-  const int answer = MessageBox(Handle(), impl_->texts.GetString(textId).c_str(),
-                                impl_->texts.GetString(captionId).c_str(), MB_YESNO);
-  if (answer == IDYES) EndDialog(IDCANCEL);
-  const std::lock_guard<std::mutex> guard(impl_->lock);
-  impl_->questionOpen = false;
+  if (impl_->question.Ask(Handle(), impl_->texts, textId, captionId)) EndDialog(IDCANCEL);
 }

@@ -30,8 +30,8 @@ class CConfirmExecSettingDlg : public Kestrel::Harbor::Window::DialogImpl {
   };
   static Elevation SystemElevation();
 
-  // texts: the common strings (questions 1204 to 1207). programName: the
-  // first argument of the trace texts.
+  // texts: the common strings (the close and cancel questions).
+  // programName: the first argument of the trace texts.
   CConfirmExecSettingDlg(const Kestrel::Harbor::ResourceStringTable& texts, const TCHAR* programName,
                          CCommonWaitExitDlg* waitDialog, Kestrel::Harbor::LibSettingXml::SettingXml* settingXml,
                          Elevation elevation = SystemElevation());
