@@ -1,13 +1,15 @@
 #include "CheckProgram/AssayDlg.h"
 
+#include <atomic>
+
 #include "CheckProgram/AssayConstants.h"
 #include "CheckProgram/Common/CommonFailedSsl.h"
 #include "CheckProgram/Common/ProgramGlobals.h"
-#include "CheckProgram/Common/Window/ProgressBar.h"
 #include "CheckProgram/Utils.h"
 #include "CheckProgram/VerifiedFileShell.h"
 #include "NetworkClient/DebugTrace.h"
 #include "NetworkClient/WindowUtility.h"
+#include "ScriptEngine/DownloadCallbacks.h"
 #include "ScriptEngine/SettingXml.h"
 #include "ScriptEngine/SettingXmlProgram.h"
 
@@ -18,36 +20,33 @@ using LibSettingXml::SettingXmlError;
 
 namespace {
 
-Window::WorkerDialog::Setup CheckSetup() {
+Window::WorkerDialog::Setup CheckSetup(std::vector<WPARAM>& shown) {
   Window::WorkerDialog::Setup setup(CommonResourceStrings, {kCloseText, kCloseCaption}, {kCancelText, kCancelCaption},
                                     kProgramName);
   setup.dialogName = _T("CAssayDlg");
   setup.tracesExit = true;
+  setup.progressShown = [&shown](WPARAM position) { shown.push_back(position); };
   return setup;
 }
 
 }  // namespace
 
 struct CAssayDlg::impl {
-  impl(CAssayDlg& owner, Utils& owned) : worker(owner, owned.WaitDialog(), CheckSetup()) {}
+  impl(CAssayDlg& owner, Utils& owned, LibSettingXml::SettingXml& engine)
+      : settingXml(&engine), utils(&owned), worker(owner, owned.WaitDialog(), CheckSetup(shown)) {}
 
-  Window::ProgressBar progressBar;
-  std::atomic<HWND> window{nullptr};  // for the posts of the worker threads
-  LibSettingXml::SettingXml* settingXml = nullptr;
-  Utils* utils = nullptr;
+  LibSettingXml::SettingXml* settingXml;
+  Utils* utils;
   std::atomic<uint8_t> bandLow{0};
   std::atomic<uint8_t> bandHigh{0};
-  std::atomic<uint8_t> progressMax{0};
-  Window::WorkerDialog worker;  // the worker thread, its timer and the cancel question
   LibHarbor::WindowUtility::IconFromResource icon;
   std::vector<WPARAM> shown;
+  // Last, so that it goes first: it waits for a worker that still runs.
+  Window::WorkerDialog worker;
 };
 
 CAssayDlg::CAssayDlg(Utils& utils, LibSettingXml::SettingXml& settingXml)
-    : DialogImpl(kCheckTemplateId), impl_(std::make_shared<impl>(*this, utils)) {
-  impl_->settingXml = &settingXml;
-  impl_->utils = &utils;
-}
+    : DialogImpl(kCheckTemplateId), impl_(std::make_shared<impl>(*this, utils, settingXml)) {}
 
 CAssayDlg::~CAssayDlg() {
   // The engine keeps no callback into a dialog that is gone.
@@ -57,7 +56,7 @@ CAssayDlg::~CAssayDlg() {
     settingXml.downloadProgressCallback = nullptr;
     settingXml.downloadProgressCallbackUserData = nullptr;
   }
-  if (settingXml.preRunCallbackUserData == this) settingXml.SetPreRunCallback(nullptr, nullptr);
+  if (settingXml.preRunCallbackUserData == &impl_->worker) settingXml.SetPreRunCallback(nullptr, nullptr);
 }
 
 WorkerState CAssayDlg::GetState() const { return impl_->worker.Gate().State(); }
@@ -69,13 +68,7 @@ const std::vector<WPARAM>& CAssayDlg::ShownPositions() const { return impl_->sho
 Window::WorkerDialog& CAssayDlg::Worker() { return impl_->worker; }
 
 LRESULT CAssayDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-  impl_->window = Handle();
   impl_->icon.SetIcon(Handle(), TemplateModule());
-  impl_->progressBar = Window::ProgressBar(GetDlgItem(Window::WorkerDialog::kProgressBarId));
-  if (impl_->progressBar) {
-    impl_->progressBar.SetRange(0, 100);
-    SendMessage(UM_APP_PROGRESS, 0);
-  }
   impl_->worker.Start([this] { Work(); });
   return 0;
 }
@@ -160,7 +153,7 @@ bool CAssayDlg::RunDownload(uint8_t low, uint8_t high) {
 void CAssayDlg::RunSkiff() {
   Utils& utils = *impl_->utils;
   LibSettingXml::SettingXml& settingXml = *impl_->settingXml;
-  settingXml.SetPreRunCallback(OnPreRun, this);
+  settingXml.SetPreRunCallback(Window::WorkerDialog::OnPreRun, &impl_->worker);
   // Only the file that passed its check may be started meanwhile.
   VerifiedFileShell guard(settingXml.Shell(), utils.GetDownloadedFile(), utils.GetVerifiedFile());
   LibSettingXml::ScriptShell* const previous = settingXml.shell;
@@ -173,23 +166,7 @@ void CAssayDlg::RunSkiff() {
   settingXml.shell = previous;
 }
 
-void CAssayDlg::RaiseProgress(uint8_t position) {
-  uint8_t current = impl_->progressMax.load();
-  while (current < position && !impl_->progressMax.compare_exchange_weak(current, position)) {
-  }
-}
-
-void CAssayDlg::PostHighest() {
-  const uint8_t highest = impl_->progressMax;
-  if (highest <= 100) ::PostMessage(impl_->window, UM_APP_PROGRESS, highest, 0);
-}
-
-bool CAssayDlg::ReportProgress(uint8_t position) {
-  RaiseProgress(position);
-  if (!impl_->worker.Gate().Pass()) return false;
-  PostHighest();
-  return true;
-}
+bool CAssayDlg::ReportProgress(uint8_t position) { return impl_->worker.ReportProgress(position); }
 
 uint8_t CAssayDlg::BandPosition(uint8_t low, uint8_t high, unsigned contentLength, unsigned received) {
   if (received == 0) return 0;
@@ -202,31 +179,20 @@ uint8_t CAssayDlg::BandPosition(uint8_t low, uint8_t high, unsigned contentLengt
 
 bool CAssayDlg::OnDownloadProgress(unsigned contentLength, unsigned received, void* dialog) {
   auto& self = *static_cast<CAssayDlg*>(dialog);
-  self.RaiseProgress(BandPosition(self.impl_->bandLow, self.impl_->bandHigh, contentLength, received));
-  if (!self.impl_->worker.Gate().Pass()) return false;
-  self.PostHighest();
-  return true;
+  return self.ReportProgress(BandPosition(self.impl_->bandLow, self.impl_->bandHigh, contentLength, received));
 }
 
 unsigned char ZEL_CALLBACK CAssayDlg::OnSslFailure(void* dialog) {
-  auto& self = *static_cast<CAssayDlg*>(dialog);
+  Window::WorkerDialog& worker = static_cast<CAssayDlg*>(dialog)->impl_->worker;
   DebugTrace(_T("[%s] Show U-09-010"), kProgramName);
-  if (!self.impl_->worker.Gate().Pass()) return 0;
+  if (!worker.Gate().Pass()) return 0;
+  // Nobody waits for the answer once the engine has aborted this download
+  // or the check was cancelled: the question then closes as a stop.
+  CCommonFailedSsl question([&worker] { return LibSettingXml::CallingWorkerAborted() || worker.Cancelled(); });
   // Straight from the common library: the process's resource module may be
   // in use on the main thread meanwhile.
-  CCommonFailedSsl question;
-  const INT_PTR answer = question.DoModal(CommonResourceStrings.Module(), self.impl_->window);
+  const INT_PTR answer = question.DoModal(CommonResourceStrings.Module(), worker.DialogHandle());
   return answer == CCommonFailedSsl::kGoOnId ? 1 : 0;
-}
-
-bool CAssayDlg::OnPreRun(void* dialog) { return static_cast<CAssayDlg*>(dialog)->impl_->worker.Gate().Pass(); }
-
-LRESULT CAssayDlg::OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&) {
-  if (impl_->progressBar) {
-    impl_->progressBar.SetPos(position);
-    impl_->shown.push_back(position);
-  }
-  return 0;
 }
 
 }  // namespace Kestrel::Harbor::Assay

@@ -4,12 +4,10 @@
 // lets the user pause and cancel.
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "CheckProgram/Common/PrivateMessages.h"
 #include "CheckProgram/Common/Window/DialogImpl.h"
 #include "CheckProgram/Common/Window/MessageMap.h"
 #include "CheckProgram/Common/Window/WorkerDialog.h"
@@ -37,10 +35,10 @@ class CAssayDlg : public Window::DialogImpl {
   // open and posts the position; false once cancelled.
   bool ReportProgress(uint8_t position);
 
-  // Callbacks of the engine and the utility library; user data is the dialog.
+  // Callbacks of the engine and the utility library; user data is the
+  // dialog. The pre-run callback is the worker protocol's.
   static bool OnDownloadProgress(unsigned contentLength, unsigned received, void* dialog);
   static unsigned char ZEL_CALLBACK OnSslFailure(void* dialog);
-  static bool OnPreRun(void* dialog);
 
   // The bar position for a download's progress within the band.
   static uint8_t BandPosition(uint8_t low, uint8_t high, unsigned contentLength, unsigned received);
@@ -60,20 +58,15 @@ class CAssayDlg : public Window::DialogImpl {
 
   DIALOG_MESSAGE_MAP_BEGIN()
     DIALOG_MESSAGE(WM_INITDIALOG, OnInitDialog)
-    DIALOG_MESSAGE(UM_APP_PROGRESS, OnUmAppProgress)
     DIALOG_CHAIN(Worker())
   DIALOG_MESSAGE_MAP_END()
 
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&);
   Window::WorkerDialog& Worker();
 
   void DownloadAndRun(uint8_t low, uint8_t high);
   bool RunDownload(uint8_t low, uint8_t high);
   void RunSkiff();
-  // Raises progressMax; never lowers it.
-  void RaiseProgress(uint8_t position);
-  void PostHighest();
 
   std::shared_ptr<impl> impl_;
 };

@@ -17,4 +17,8 @@ using NotifyEventCallback = bool (*)(int event, const wchar_t* uri, void* user);
 using LibHarbor::DownloadCredentialCallback;
 using LibHarbor::DownloadProgressCallback;
 
+// For a callback that waits on the user: true once the element has aborted
+// the download worker that calls it. False on any other thread.
+bool CallingWorkerAborted();
+
 }  // namespace Kestrel::Harbor::LibSettingXml

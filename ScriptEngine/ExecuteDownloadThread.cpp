@@ -12,7 +12,23 @@ constexpr DWORD kTempPathLength = 260;
 // Basic and Digest.
 constexpr uint32_t kDownloadAuthMethods = 3;
 
+// The Download of the worker that runs on this thread.
+thread_local const Download* callingDownload = nullptr;
+
+class CallingWorker {
+ public:
+  explicit CallingWorker(const Download& download) : previous_(callingDownload) { callingDownload = &download; }
+  CallingWorker(const CallingWorker&) = delete;
+  CallingWorker& operator=(const CallingWorker&) = delete;
+  ~CallingWorker() { callingDownload = previous_; }
+
+ private:
+  const Download* previous_;
+};
+
 }  // namespace
+
+bool CallingWorkerAborted() { return callingDownload && callingDownload->IsAborted(); }
 
 ExecuteDownloadThread::ExecuteDownloadThread(const ExecuteDownloadThreadParam& param) : m_param(param) {
   m_param.download = std::make_shared<Download>();
@@ -47,6 +63,7 @@ int ExecuteDownloadThread::Kernel() {
   m_param.temporaryPath = name;
 
   Download& download = *m_param.download;
+  const CallingWorker calling(download);
   for (const tstring& uri : m_param.uris) {
     m_param.currentUri = uri;
     if (m_param.notifyEventCallback && !download.IsAborted())

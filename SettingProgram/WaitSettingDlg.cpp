@@ -1,12 +1,10 @@
 #include "SettingProgram/WaitSettingDlg.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 
 #include "CheckProgram/Common/CommonWaitExitDlg.h"
 #include "CheckProgram/Common/ResourceStringTable.h"
-#include "CheckProgram/Common/Window/ProgressBar.h"
 #include "NetworkClient/DebugTrace.h"
 #include "NetworkClient/EventLog.h"
 #include "NetworkClient/WindowUtility.h"
@@ -39,21 +37,19 @@ Window::WorkerDialog::Setup SettingSetup(const ResourceStringTable& texts) {
 }  // namespace
 
 struct CWaitSettingDlg::impl {
-  impl(CWaitSettingDlg& owner, Utils& utils, const ResourceStringTable& texts)
-      : worker(owner, utils.WaitDialog(), SettingSetup(texts)) {}
+  impl(CWaitSettingDlg& owner, Utils& utils, const ResourceStringTable& texts, LibSettingXml::SettingXml& engine)
+      : settingXml(&engine), worker(owner, utils.WaitDialog(), SettingSetup(texts)) {}
 
-  LibSettingXml::SettingXml* settingXml = nullptr;
-  std::atomic<uint8_t> progressMax{0};
-  Window::WorkerDialog worker;  // the worker thread, its timer and the cancel question
+  LibSettingXml::SettingXml* settingXml;
   LibHarbor::WindowUtility::IconFromResource icon;
+  // Last, so that it goes first: it waits for a worker that still runs.
+  Window::WorkerDialog worker;
 };
 
 CWaitSettingDlg::CWaitSettingDlg(Utils& utils, const ResourceStringTable& texts,
                                  LibSettingXml::SettingXml& settingXml)
-    : DialogImpl(kWaitSettingTemplateId), impl_(std::make_shared<impl>(*this, utils, texts)), utils_(utils),
-      texts_(texts) {
-  impl_->settingXml = &settingXml;
-}
+    : DialogImpl(kWaitSettingTemplateId), impl_(std::make_shared<impl>(*this, utils, texts, settingXml)),
+      utils_(utils), texts_(texts) {}
 
 CWaitSettingDlg::~CWaitSettingDlg() = default;
 
@@ -65,8 +61,6 @@ Window::WorkerDialog& CWaitSettingDlg::Worker() { return impl_->worker; }
 
 LRESULT CWaitSettingDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   impl_->icon.SetIcon(Handle());
-  Window::ProgressBar(GetDlgItem(Window::WorkerDialog::kProgressBarId)).SetRange(0, 100);
-  SendMessage(UM_APP_PROGRESS, 0);
   impl_->worker.Start([this] { Start(); });
   return 0;
 }
@@ -120,19 +114,6 @@ void CWaitSettingDlg::WriteEntry(WORD type, int textId) const {
   LibHarbor::EventLog::Write(type, _T("%s"), texts_.GetString(textId).c_str());
 }
 
-bool CWaitSettingDlg::ReportProgress(uint8_t position) {
-  uint8_t highest = impl_->progressMax;
-  while (position > highest && !impl_->progressMax.compare_exchange_weak(highest, position)) {
-  }
-  if (!impl_->worker.Gate().Pass()) return false;
-  highest = impl_->progressMax;
-  if (highest <= 100) PostMessage(UM_APP_PROGRESS, highest);
-  return true;
-}
-
-LRESULT CWaitSettingDlg::OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&) {
-  Window::ProgressBar(GetDlgItem(Window::WorkerDialog::kProgressBarId)).SetPos(position);
-  return 0;
-}
+bool CWaitSettingDlg::ReportProgress(uint8_t position) { return impl_->worker.ReportProgress(position); }
 
 }  // namespace Kestrel::Harbor::Fettle

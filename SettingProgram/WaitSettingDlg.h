@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "CheckProgram/Common/PrivateMessages.h"
 #include "CheckProgram/Common/Window/DialogImpl.h"
 #include "CheckProgram/Common/Window/MessageMap.h"
 #include "CheckProgram/Common/Window/WorkerDialog.h"
@@ -40,18 +39,16 @@ class CWaitSettingDlg : public Window::DialogImpl {
 
   DIALOG_MESSAGE_MAP_BEGIN()
     DIALOG_MESSAGE(WM_INITDIALOG, OnInitDialog)
-    DIALOG_MESSAGE(UM_APP_PROGRESS, OnUmAppProgress)
     DIALOG_CHAIN(Worker())
   DIALOG_MESSAGE_MAP_END()
 
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&);
   Window::WorkerDialog& Worker();
 
   // The worker's steps.
   void Start();
-  // Raises progressMax, waits while a question is open and posts the
-  // position; false once cancelled.
+  // Raises the highest position, waits while a question is open and posts
+  // it; false once cancelled.
   bool ReportProgress(uint8_t position);
   void SetupIpv6Step();
   void SetNtpStep();

@@ -7,11 +7,12 @@ namespace Kestrel::Harbor::Gauge {
 CLoaderDlg::CLoaderDlg(Utils& waitDialog, LibSettingXml::SettingXml& settingXml)
     : ScriptDialog(kLoaderTemplateId, waitDialog, settingXml, false) {}
 
+// Without a bar the reports only pass the gate.
 void CLoaderDlg::Start() {
   Sleep(1000);
-  if (!Checkpoint(100)) return;
+  if (!ReportProgress(100)) return;
   RunScript();
-  Checkpoint(100);
+  ReportProgress(100);
 }
 
 }  // namespace Kestrel::Harbor::Gauge

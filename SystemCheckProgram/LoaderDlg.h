@@ -8,7 +8,7 @@ class CLoaderDlg : public ScriptDialog {
  public:
   CLoaderDlg(Utils& waitDialog, LibSettingXml::SettingXml& settingXml);
 
-  // The worker: a second's pause, then the script between two checkpoints.
+  // The worker: a second's pause, then the script between two reports.
   void Start();
 
  protected:

@@ -19,46 +19,46 @@ Window::WorkerDialog::Setup ScriptSetup(bool disablesCancelButton) {
 
 }  // namespace
 
-ScriptDialog::impl::impl(ScriptDialog& owner, Utils& exitWait, LibSettingXml::SettingXml& engine,
-                         bool disablesCancelButton)
-    : settingXml(&engine), worker(owner, exitWait, ScriptSetup(disablesCancelButton)) {}
+struct ScriptDialog::impl {
+  impl(ScriptDialog& owner, Utils& exitWait, LibSettingXml::SettingXml& engine, bool disablesCancelButton)
+      : settingXml(&engine), worker(owner, exitWait, ScriptSetup(disablesCancelButton)) {}
+
+  LibSettingXml::SettingXml* settingXml;
+  LibHarbor::WindowUtility::IconFromResource icons;
+  // Last, so that it goes first: it waits for a worker that still runs.
+  Window::WorkerDialog worker;
+};
 
 ScriptDialog::ScriptDialog(WORD templateId, Utils& waitDialog, LibSettingXml::SettingXml& settingXml,
                            bool disablesCancelButton)
     : DialogImpl(templateId), impl_(std::make_shared<impl>(*this, waitDialog, settingXml, disablesCancelButton)) {}
 
-ScriptDialog::~ScriptDialog() = default;
+ScriptDialog::~ScriptDialog() {
+  LibSettingXml::SettingXml& settingXml = *impl_->settingXml;
+  if (settingXml.preRunCallbackUserData == &impl_->worker) settingXml.SetPreRunCallback(nullptr, nullptr);
+  const HWND window = impl_->worker.DialogHandle();
+  if (window && settingXml.messageBoxOwner == window) settingXml.SetMessageBoxOwner(nullptr);
+}
+
+Window::WorkerDialog& ScriptDialog::Worker() { return impl_->worker; }
 
 LRESULT ScriptDialog::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-  icons_.SetIcon(Handle());
-  OnInitControls();
+  impl_->icons.SetIcon(Handle());
   if (!impl_->worker.Start([this] { Work(); })) return 0;
   impl_->settingXml->SetMessageBoxOwner(Handle());
   SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   return 0;
 }
 
-bool ScriptDialog::Checkpoint(uint8_t position) {
-  if (position > impl_->progressMax) impl_->progressMax = position;
-  return impl_->worker.Gate().Pass();
-}
+bool ScriptDialog::ReportProgress(uint8_t position) { return impl_->worker.ReportProgress(position); }
 
 void ScriptDialog::RunScript() {
-  impl_->settingXml->SetPreRunCallback(OnPreRun, this);
+  impl_->settingXml->SetPreRunCallback(Window::WorkerDialog::OnPreRun, &impl_->worker);
   try {
     impl_->settingXml->RunTopProgram();
   } catch (const LibSettingXml::SettingXmlError&) {
     // A script error ends the run.
   }
-}
-
-bool ScriptDialog::OnPreRun(void* dialog) {
-  return static_cast<ScriptDialog*>(dialog)->impl_->worker.Gate().Pass();
-}
-
-LRESULT ScriptDialog::OnUmAppProgress(UINT, WPARAM position, LPARAM, BOOL&) {
-  SetProgress(position);
-  return 0;
 }
 
 }  // namespace Kestrel::Harbor::Gauge

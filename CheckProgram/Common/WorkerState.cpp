@@ -40,7 +40,7 @@ bool WorkerGate::OpenQuestion() {
 void WorkerGate::Answer(bool cancel) {
   {
     const std::lock_guard<std::mutex> guard(lock_);
-    state_ = cancel ? kWorkerCancelled : kWorkerResumed;
+    if (state_ != kWorkerCancelled) state_ = cancel ? kWorkerCancelled : kWorkerResumed;
   }
   SetEvent(resumeEvent_.get());
 }

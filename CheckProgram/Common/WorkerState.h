@@ -37,8 +37,11 @@ class WorkerGate {
   // or returns false when a question is open already or the cancel is
   // final (then nothing changes).
   bool OpenQuestion();
-  // The answer: No resumes the worker, Yes cancels it for good.
+  // The answer: No resumes the worker, Yes cancels it for good. A cancel
+  // made meanwhile stays.
   void Answer(bool cancel);
+  // Cancels for good, with or without a question open.
+  void Cancel() { Answer(true); }
 
  private:
   KernelHandle resumeEvent_;

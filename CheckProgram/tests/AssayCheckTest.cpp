@@ -276,3 +276,26 @@ TEST_F(AssayCheck, CancelBetweenTheDownloadAndSkiffsStart) {
   // Both workers were released before the dialog went: their files are gone.
   EXPECT_EQ(0u, temp.WorkerFiles());
 }
+
+TEST_F(AssayCheck, CertificateQuestionOfALosingWorkerClosesByItself) {
+  ASSERT_FALSE(Port("KESTREL_TEST_PORT_GOOD").empty()) << "run through run-download-test.sh";
+  // The untrusted server asks at once; the trickling one wins seconds later.
+  Script({"https://www.kestrel.test:" + Port("KESTREL_TEST_PORT_GOOD") + "/hello", FileUri("/trickle/signed.exe")});
+  Utils utils({FakeSystem::AdminLoggedOn, FakeSystem::AdminProcess, FakeSystem::Ipv6Available, RealVerify});
+  bool asked = false;
+  bool closedByItself = false;
+  std::thread driver([&] {
+    const HWND question = Await(kSslTitle);
+    asked = question != nullptr;
+    if (!asked) return;
+    closedByItself = WaitFor([&] { return !IsWindow(question); }, kPatience);
+    if (!closedByItself) Press(question, CCommonFailedSsl::kStopId);
+  });
+  RunCheck(utils, {L"--exec", L"--parent", L"Fettle"});
+  driver.join();
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(closedByItself);
+  EXPECT_TRUE(utils.IsWorkerFinished());
+  EXPECT_EQ(ReadBytes(FixturePath(L"authenticode", L"signed.exe")), ReadBytes(In(L"Skiff.exe")));
+  EXPECT_EQ(std::vector<std::wstring>{In(L"Skiff.exe")}, Started());
+}

@@ -65,6 +65,16 @@ class ThrowingShell : public LibSettingXml::ScriptShell {
   int asked = 0;
 };
 
+// Answers the script's message boxes and records their owners.
+class AnsweringShell : public LibSettingXml::ScriptShell {
+ public:
+  int ShowMessageBox(HWND owner, const std::string&, const std::string&, UINT) override {
+    owners.push_back(owner);
+    return IDOK;
+  }
+  std::vector<HWND> owners;
+};
+
 }  // namespace
 
 TEST_F(StartUp, UnexpectedErrorInTheScriptEndsTheRunNotTheProgram) {
@@ -160,4 +170,21 @@ TEST(GaugeCommandLine, SplitsAtEverySingleBlank) {
   EXPECT_EQ(std::vector<std::string>(), Utils::SplitCommandLine(""));
   EXPECT_EQ((std::vector<std::string>{"a", "", "b"}), Utils::SplitCommandLine("a  b"));
   EXPECT_EQ((std::vector<std::string>{"a", ""}), Utils::SplitCommandLine("a "));
+}
+
+TEST_F(StartUp, ProgressDialogsTakeBackWhatTheyGaveTheEngine) {
+  Script("<MessageBox title=\"x\">x</MessageBox>");
+  AnsweringShell shell;
+  Engine.shell = &shell;
+  for (const char* commandLine : {"--exec --parent Dinghy", "--exec --parent Skiff"}) {
+    shell.owners.clear();
+    EXPECT_EQ(1, Gauge::Run(commandLine)) << commandLine;
+    // The box was the dialog's, and nothing of the dialog stays behind.
+    ASSERT_EQ(1u, shell.owners.size()) << commandLine;
+    EXPECT_NE(nullptr, shell.owners[0]) << commandLine;
+    EXPECT_EQ(nullptr, Engine.preRunCallback) << commandLine;
+    EXPECT_EQ(nullptr, Engine.preRunCallbackUserData) << commandLine;
+    EXPECT_EQ(nullptr, Engine.messageBoxOwner.load()) << commandLine;
+  }
+  Engine.shell = &LibSettingXml::ScriptShell::System();
 }

@@ -1,18 +1,24 @@
 #pragma once
 // The protocol between a progress dialog and its one worker thread, held by
 // the dialog and fed its messages:
-// - the worker starts with the dialog and reports through the gate;
+// - the worker starts with the dialog and reports through the gate, which
+//   raises the highest position and posts it to the dialog's bar;
 // - a 100 ms timer sees the worker end, tells the exit-wait dialog that the
 //   work has ended and ends the dialog;
 // - the close box and the cancel button ask whether to cancel; Yes is
 //   final, hides the dialog and shows the exit-wait dialog until the worker
-//   has ended.
-// Everything but the worker body runs on the dialog's thread.
+//   has ended;
+// - the dialog never ends while the worker runs: an early UM_APP_EXIT waits
+//   for the end of the work, and a window that goes regardless (a WM_QUIT in
+//   the modal loop) cancels the worker and waits for it.
+// Everything but the worker body and the reports runs on the dialog's thread.
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
+#include "CheckProgram/Common/Window/ProgressBar.h"
 #include "CheckProgram/Common/WorkerState.h"
 #include "NetworkClient/Handles.h"
 
@@ -55,34 +61,56 @@ class WorkerDialog {
     // tracesExit adds the end of the modal loop.
     const TCHAR* dialogName = nullptr;
     bool tracesExit = false;
+    // Told each position the bar was set to (dialog's thread).
+    std::function<void(WPARAM)> progressShown;
   };
 
   WorkerDialog(DialogImpl& dialog, CCommonWaitExitDlg& waitDialog, const Setup& setup);
   WorkerDialog(const WorkerDialog&) = delete;
   WorkerDialog& operator=(const WorkerDialog&) = delete;
+  // Cancels a worker that still runs and waits for it.
   ~WorkerDialog();
 
-  // From WM_INITDIALOG: starts the worker on the body, and the timer. When
-  // the gate or the thread is missing, ends the dialog with failedResult and
-  // returns false. An exception out of the body is traced and ends the
-  // dialog with failedResult.
+  // From WM_INITDIALOG: sets the bar (control 1001, when the template has
+  // one) to 0 of 0 to 100, then starts the worker on the body, and the
+  // timer. When the gate or the thread is missing, ends the dialog with
+  // failedResult and returns false. An exception out of the body is traced
+  // and ends the dialog with failedResult.
   bool Start(std::function<void()> body);
+
+  // Worker side, from the worker and every thread it reports from: raises
+  // the highest position (it never goes back), waits while a question is
+  // open and posts the highest position to the bar; false once cancelled.
+  bool ReportProgress(uint8_t position);
+  // The engine's pre-run callback; user data: this object. Waits while a
+  // question is open; false once cancelled.
+  static bool OnPreRun(void* worker);
 
   // The pause and cancel of the worker and of every thread it reports from.
   WorkerGate& Gate() { return gate_; }
   const WorkerGate& Gate() const { return gate_; }
   // A cancel was confirmed: final, whenever it came.
   bool Cancelled() const { return gate_.State() == kWorkerCancelled; }
+  // The dialog's window as the worker started, for the worker's own windows.
+  HWND DialogHandle() const { return window_; }
 
-  // The messages of the protocol: WM_CLOSE, WM_TIMER, UM_APP_EXIT and
-  // WM_COMMAND from control 3. False for any other message.
+  // The messages of the protocol: WM_CLOSE, WM_TIMER of its timer,
+  // UM_APP_PROGRESS, UM_APP_EXIT, WM_COMMAND from control 3, and WM_DESTROY
+  // (seen, left to the default). False for any other message.
   bool ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
  private:
   static unsigned __stdcall Run(void* self);
   void ConfirmCancel(const Question& question);
-  void OnTimer(WPARAM timerId);
+  void OnTimer();
+  void OnProgress(WPARAM position);
   void OnExit(WPARAM result);
+  // The work has ended: once only, tells the exit-wait dialog and ends the
+  // dialog with failedResult when the body threw, else endedResult.
+  void EndWork();
+  // Cancels a running worker and waits for it, serving messages that other
+  // threads send to this one meanwhile.
+  void StopWorker();
   bool WorkerRunning() const;
 
   DialogImpl& dialog_;
@@ -90,8 +118,12 @@ class WorkerDialog {
   const Setup setup_;
   WorkerGate gate_;  // resumeEvent, state and its lock
   std::function<void()> body_;
+  HWND window_ = nullptr;  // set before the worker starts, then only read
+  ProgressBar progressBar_;
   KernelHandle workerThread_;  // null before the start and once seen ended
   bool timerSet_ = false;
+  bool ended_ = false;  // EndWork ran, or the start failed
+  std::atomic<uint8_t> progressMax_{0};
   std::atomic<bool> failed_{false};  // the body threw
   std::atomic<bool> ending_{false};  // the body has returned
 };

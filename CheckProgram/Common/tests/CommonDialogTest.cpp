@@ -116,6 +116,22 @@ TEST_F(CommonDialogs, CertificateFailureAnswers) {
   }
 }
 
+TEST_F(CommonDialogs, CertificateQuestionClosesAsAStopOnceAbandoned) {
+  // Asked on the dialog's own thread while it is open; nobody answers.
+  const DWORD thread = GetCurrentThreadId();
+  const DWORD start = GetTickCount();
+  bool askedElsewhere = false;
+  bool shown = false;
+  CCommonFailedSsl dialog([&] {
+    askedElsewhere |= GetCurrentThreadId() != thread;
+    shown |= FindWindowW(nullptr, L"証明書の確認") != nullptr;
+    return GetTickCount() - start > 300;
+  });
+  EXPECT_EQ(CCommonFailedSsl::kStopId, dialog.DoModal(nullptr));
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(askedElsewhere);
+}
+
 TEST(ConfirmExecSetting, ShieldOnlyForAnAdministratorWithoutElevation) {
   using Elevation = CConfirmExecSettingDlg::Elevation;
   EXPECT_TRUE(CConfirmExecSettingDlg::NeedsShield(Elevation{No, Yes}));

@@ -1,11 +1,13 @@
 // The worker protocol of the progress dialogs, on a dialog of the test
-// library: how the dialog ends when its worker ends, fails or has no timer.
-// Wine's SetTimer does not fail, so a failing one comes through the seam.
+// library: how the dialog ends when its worker ends, fails or has no timer,
+// and that it never goes while its worker runs. Wine's SetTimer does not
+// fail, so a failing one comes through the seam.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -16,8 +18,10 @@
 #include "CheckProgram/Common/Window/MessageMap.h"
 #include "CheckProgram/Common/Window/WorkerDialog.h"
 #include "NetworkClient/Handles.h"
+#include "tests/support/TestWindows.h"
 
 using namespace Kestrel::Harbor;
+using namespace Kestrel::Testing;
 using Window::WorkerDialog;
 
 namespace {
@@ -48,8 +52,11 @@ WorkerDialog::Setup TestSetup() {
 
 class TestDialog : public Window::DialogImpl {
  public:
-  TestDialog(CCommonWaitExitDlg& waitDialog, std::function<void()> body)
+  using Body = std::function<void(WorkerDialog&)>;
+  TestDialog(CCommonWaitExitDlg& waitDialog, Body body)
       : DialogImpl(kTemplateId), worker_(*this, waitDialog, TestSetup()), body_(std::move(body)) {}
+
+  bool Cancelled() const { return worker_.Cancelled(); }
 
  private:
   DIALOG_MESSAGE_MAP_BEGIN()
@@ -58,12 +65,12 @@ class TestDialog : public Window::DialogImpl {
   DIALOG_MESSAGE_MAP_END()
 
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    worker_.Start(body_);
+    worker_.Start([this] { body_(worker_); });
     return 0;
   }
 
   WorkerDialog worker_;
-  std::function<void()> body_;
+  Body body_;
 };
 
 class WorkerProtocol : public ::testing::Test {
@@ -75,8 +82,8 @@ class WorkerProtocol : public ::testing::Test {
   }
   void TearDown() override { Window::ReplaceSetTimer(nullptr); }
 
-  // Runs the dialog to its end; a dialog still open after the patience is
-  // ended with kStuck.
+  // Runs the dialog to its end; a dialog still open after the patience,
+  // its worker gone, is ended with kStuck.
   static INT_PTR RunToItsEnd(TestDialog& dialog) {
     KernelHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::thread watchdog([&] {
@@ -95,16 +102,16 @@ class WorkerProtocol : public ::testing::Test {
 TEST_F(WorkerProtocol, DialogEndsWithItsWorkerAndItsFailureEndsItWithTheFailureResult) {
   struct Case {
     const char* what;
-    std::function<void()> body;
+    TestDialog::Body body;
     bool timerFails;
     INT_PTR result;
   } cases[] = {
-      {"worker ends", [] { Sleep(300); }, false, kEnded},
-      {"standard exception", [] { throw std::runtime_error("broken"); }, false, kFailed},
-      {"any other exception", [] { throw 5; }, false, kFailed},
-      {"no timer, worker ends", [] { Sleep(300); }, true, kEnded},
-      {"no timer, worker ends at once", [] {}, true, kEnded},
-      {"no timer, exception", [] { throw std::logic_error("broken"); }, true, kFailed},
+      {"worker ends", [](WorkerDialog&) { Sleep(300); }, false, kEnded},
+      {"standard exception", [](WorkerDialog&) { throw std::runtime_error("broken"); }, false, kFailed},
+      {"any other exception", [](WorkerDialog&) { throw 5; }, false, kFailed},
+      {"no timer, worker ends", [](WorkerDialog&) { Sleep(300); }, true, kEnded},
+      {"no timer, worker ends at once", [](WorkerDialog&) {}, true, kEnded},
+      {"no timer, exception", [](WorkerDialog&) { throw std::logic_error("broken"); }, true, kFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,4 +124,80 @@ TEST_F(WorkerProtocol, DialogEndsWithItsWorkerAndItsFailureEndsItWithTheFailureR
     EXPECT_EQ(1, waitDialog.AnimationState());
     waitDialog.DestroyWindow();
   }
+}
+
+TEST_F(WorkerProtocol, EarlyExitRequestWaitsForTheWorker) {
+  CCommonWaitExitDlg waitDialog;
+  ASSERT_NE(nullptr, waitDialog.Create(commonTexts.Module(), nullptr));
+  std::atomic<bool> finished{false};
+  TestDialog dialog(waitDialog, [&](WorkerDialog&) {
+    Sleep(2000);
+    finished = true;
+  });
+  std::thread poster([] {
+    Sleep(100);
+    PostMessageW(FindWindowW(nullptr, kTitle), UM_APP_EXIT, kFailed, 0);
+  });
+  const INT_PTR result = RunToItsEnd(dialog);
+  const bool finishedFirst = finished;
+  poster.join();
+  EXPECT_TRUE(finishedFirst);
+  EXPECT_EQ(kEnded, result);
+  EXPECT_EQ(1, waitDialog.AnimationState());
+  waitDialog.DestroyWindow();
+}
+
+TEST_F(WorkerProtocol, WorkerThatThrowsDuringTheCloseQuestionKeepsTheFailureResult) {
+  CCommonWaitExitDlg waitDialog;
+  ASSERT_NE(nullptr, waitDialog.Create(commonTexts.Module(), nullptr));
+  const KernelHandle thrown(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  TestDialog dialog(waitDialog, [&](WorkerDialog&) {
+    Sleep(300);
+    SetEvent(thrown.get());
+    throw std::runtime_error("broken");
+  });
+  std::thread driver([&] {
+    Sleep(100);
+    PostMessageW(FindWindowW(nullptr, kTitle), WM_CLOSE, 0, 0);
+    const std::wstring caption = commonTexts.GetString(1204);
+    const HWND question = AwaitVisible(GetCurrentProcessId(), caption.c_str(), kPatience);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thrown.get(), kPatience));
+    Sleep(200);  // the timer sees the end while the question is open
+    PressButton(question, IDYES);
+  });
+  const INT_PTR result = RunToItsEnd(dialog);
+  driver.join();
+  EXPECT_EQ(kFailed, result);
+  EXPECT_TRUE(dialog.Cancelled());
+  EXPECT_EQ(1, waitDialog.AnimationState());
+  waitDialog.DestroyWindow();
+}
+
+TEST_F(WorkerProtocol, ModalLoopEndedByQuitCancelsTheWorkerAndWaitsForIt) {
+  CCommonWaitExitDlg waitDialog;
+  ASSERT_NE(nullptr, waitDialog.Create(commonTexts.Module(), nullptr));
+  std::atomic<bool> sawCancel{false};
+  std::atomic<bool> finished{false};
+  TestDialog dialog(waitDialog, [&](WorkerDialog& worker) {
+    for (int i = 0; i < 200 && !sawCancel; ++i) {
+      Sleep(50);
+      sawCancel = !worker.ReportProgress(1);
+    }
+    Sleep(300);  // the end of the work takes a while
+    finished = true;
+  });
+  const DWORD mainThread = GetCurrentThreadId();
+  std::thread poster([&] {
+    AwaitVisible(GetCurrentProcessId(), kTitle, kPatience);
+    PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
+  });
+  RunToItsEnd(dialog);
+  const bool finishedFirst = finished;
+  poster.join();
+  MSG quit;
+  PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  EXPECT_TRUE(finishedFirst);
+  EXPECT_TRUE(sawCancel);
+  EXPECT_TRUE(dialog.Cancelled());
+  waitDialog.DestroyWindow();
 }

@@ -26,3 +26,13 @@ TEST(WorkerGate, QuestionHoldsTheWorkerAndTheAnswerDecides) {
   EXPECT_EQ(kWorkerCancelled, gate.State());
   EXPECT_FALSE(gate.Pass());
 }
+
+TEST(WorkerGate, CancelDuringAnOpenQuestionOutlastsItsNo) {
+  WorkerGate gate;
+  gate.Start();
+  ASSERT_TRUE(gate.OpenQuestion());
+  gate.Cancel();  // the dialog went while the question was open
+  gate.Answer(false);
+  EXPECT_EQ(kWorkerCancelled, gate.State());
+  EXPECT_FALSE(gate.Pass());
+}
