@@ -43,7 +43,8 @@ TZelResult CabArchiver::Decompress(const std::wstring& archive, const std::wstri
   parameters.hidden = true;
   WinBase::Process tool;
   if (!tool.Start(parameters)) return ZEL_E_FAILED;
-  return tool.IsOpen() || tool.ExitCode() != 0 ? ZEL_E_FAILED : ZEL_OK;
+  // A run whose exit code cannot be read has not succeeded.
+  return tool.HasExitCode() && tool.ExitCode() == 0 ? ZEL_OK : ZEL_E_FAILED;
 }
 
 }  // namespace Kestrel::Archive

@@ -11,9 +11,9 @@ class CabArchiver : public Archiver {
  public:
   // Not supported: -1.
   TZelResult Compress(const std::wstring& source, const std::wstring& destination) override;
-  // 0 when the tool ended with exit code 0, else -5; -5 without starting it
-  // for a file that is no readable cabinet or holds an entry name that
-  // leaves the folder.
+  // 0 when the tool ended with exit code 0, else -5 (also when its exit
+  // code cannot be read); -5 without starting it for a file that is no
+  // readable cabinet or holds an entry name that leaves the folder.
   TZelResult Decompress(const std::wstring& archive, const std::wstring& folder) override;
 
   // The tool's arguments; none when a path would change their meaning (a

@@ -205,12 +205,15 @@ CURLcode HttpRequest::PerformWithRetries(CURL* e, const std::string& url) {
 
 CURLcode HttpRequest::PerformOnce(CURL* easy) {
   lastActivity_ = std::chrono::steady_clock::now();
+  progressRefused_ = false;
   const CURLcode result = curl_easy_perform(easy);
   if (callbackFailure_) {
     output_.reset();
     std::rethrow_exception(std::exchange(callbackFailure_, nullptr));
   }
-  return result;
+  // A refusal ends the transfer with the write error, whether libcurl saw it
+  // in the write callback or in the progress callback.
+  return progressRefused_ ? CURLE_WRITE_ERROR : result;
 }
 
 curl_httppost* HttpRequest::SetMultipartForm() const {
@@ -314,8 +317,7 @@ size_t HttpRequest::OnWrite(const char* data, size_t n) {
     responseBody_.append(data, n);
   }
   received_ += static_cast<std::uint32_t>(n);
-  if (progress && !progress(contentLength_, received_)) return ShortCount(n);
-  return n;
+  return ProgressAgrees() ? n : ShortCount(n);
 }
 
 size_t HttpRequest::OnHeader(const char* data, size_t n) {
@@ -334,7 +336,13 @@ bool HttpRequest::OnIdle() {
   const auto now = std::chrono::steady_clock::now();
   if (now - lastActivity_ < kIdleReport) return true;
   lastActivity_ = now;
-  return progress(contentLength_, received_);
+  return ProgressAgrees();
+}
+
+bool HttpRequest::ProgressAgrees() {
+  if (!progress || progress(contentLength_, received_)) return true;
+  progressRefused_ = true;
+  return false;
 }
 
 void HttpRequest::OnDebug(curl_infotype type, const char* data, size_t length) {

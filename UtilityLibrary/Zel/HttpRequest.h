@@ -43,7 +43,8 @@ class HttpRequest {
   HttpRequest& operator=(const HttpRequest&) = delete;
   ~HttpRequest();
 
-  // Runs the transfer (up to three tries) and returns libcurl's result.
+  // Runs the transfer (up to three tries) and returns libcurl's result;
+  // a refusal of the progress function gives the write error (23).
   // An exception raised inside a libcurl or OpenSSL callback aborts the
   // transfer and is thrown from here once libcurl has returned.
   int Perform(const std::string& url, bool isPost);
@@ -111,6 +112,8 @@ class HttpRequest {
   void OnDebug(curl_infotype type, const char* data, size_t length);
   // False when the progress function refuses after a quiet second.
   bool OnIdle();
+  // Asks the progress function and keeps its refusal.
+  bool ProgressAgrees();
   // Runs a body or header handler; a failure aborts the transfer.
   size_t Consume(const char* data, size_t n, size_t (HttpRequest::*handler)(const char*, size_t));
 
@@ -134,6 +137,8 @@ class HttpRequest {
   std::string sentHeaders_, sentData_, responseHeaders_, responseBody_;
   long httpStatus_ = 0, proxyConnectStatus_ = 0;
   std::exception_ptr callbackFailure_;
+  // The progress function refused during the current try.
+  bool progressRefused_ = false;
   std::chrono::steady_clock::time_point lastActivity_;
 };
 

@@ -13,10 +13,10 @@
 #include "RecordingNetsh.h"
 #include "UtilityLibrary/Nic/AddressCommands.h"
 #include "UtilityLibrary/Nic/Netsh.h"
-#include "UtilityLibrary/WinBase/Process.h"
 #include "UtilityLibrary/WinBase/QuotedArgument.h"
 #include "UtilityLibrary/WinBase/RegistryStorage.h"
 #include "UtilityLibrary/WinBase/StringUtility.h"
+#include "UtilityLibrary/tests/UnreadableExitCode.h"
 
 using Kestrel::Nic::AddressCommands;
 using Kestrel::Nic::IpAddress;
@@ -248,16 +248,11 @@ TEST_F(AddressCommandsTest, NamesWithBackslashesStayOneArgument) {
             (std::vector<std::wstring>{L"interface", L"set", L"interface", L"a\\\"b\\", L"x"}));
 }
 
-BOOL WINAPI UnreadableExitCode(HANDLE, LPDWORD) {
-  SetLastError(ERROR_ACCESS_DENIED);
-  return FALSE;
-}
-
 // netsh ran and ended, but its exit code could not be read: no success.
 TEST_F(AddressCommandsTest, RunWithoutExitCodeFails) {
   Netsh::Start(L"0");
   {
-    const Kestrel::WinBase::Process::ScopedExitCodeReader unreadable(&UnreadableExitCode);
+    const Kestrel::Testing::UnreadableExitCodes unreadable;
     EXPECT_EQ(Kestrel::Nic::RunNetsh(L"interface show interface"), -1);
     AddressCommands commands(kAdapter);
     EXPECT_FALSE(commands.SetDhcpAddress());

@@ -1,13 +1,19 @@
-// The command line that the cabinet archiver hands to extrac32.
+// The command line that the cabinet archiver hands to extrac32, and how it
+// judges the tool's end.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "UtilityLibrary/Archive/CabArchiver.h"
+#include "UtilityLibrary/tests/TestFixtures.h"
+#include "UtilityLibrary/tests/UnreadableExitCode.h"
 
 namespace {
 
 using Kestrel::Archive::CabArchiver;
+using Kestrel::Testing::FixturePath;
+using Kestrel::Testing::ReadBytes;
+using Kestrel::Testing::TempFolder;
 
 TEST(CabArchiver, QuotesEachPathAsOneArgument) {
   struct Case {
@@ -38,6 +44,18 @@ TEST(CabArchiver, RefusesPathsThatWouldChangeTheSwitches) {
     EXPECT_FALSE(CabArchiver::ExtractArguments(archive, folder).has_value());
     EXPECT_EQ(CabArchiver().Decompress(archive, folder), -5);
   }
+}
+
+// extrac32 ran and ended, but its exit code could not be read: no success.
+TEST(CabArchiver, ExtractionWithoutExitCodeFails) {
+  const std::wstring cabinet = FixturePath(L"cab", L"sample.cab");
+  TempFolder folder;
+  {
+    const Kestrel::Testing::UnreadableExitCodes unreadable;
+    EXPECT_EQ(CabArchiver().Decompress(cabinet, folder.Text()), -5);
+  }
+  EXPECT_EQ(CabArchiver().Decompress(cabinet, folder.Text()), 0);
+  EXPECT_EQ(ReadBytes(folder / L"alpha.txt"), "alpha\n");
 }
 
 }  // namespace

@@ -151,6 +151,30 @@ TEST_F(TrustedHttpsTest, ProgressRefusalOrUnopenableFileAbortsTheTransfer) {
   EXPECT_EQ(noFile.responseBody, "");
 }
 
+TEST_F(ServersTest, ProgressRefusalDuringAStallEndsWithTheWriteError) {
+  // The server goes quiet for a minute after the headers, or after the first
+  // ten body bytes; the report made in the silence is refused.
+  struct Case {
+    const wchar_t* path;
+    unsigned received;
+  } const cases[] = {{L"/stall/headers", 0}, {L"/stall/body", 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path, c.path + wcslen(c.path)));
+    HttpTestClient client;
+    client.whenProgress = [&client] {
+      const auto& reports = client.progress;
+      const unsigned before = reports.size() > 1 ? reports[reports.size() - 2].second : 0;
+      client.progressAnswer = reports.back().second > before;
+    };
+    EXPECT_EQ(client.Get(ServerUrl(L"http", "HTTP", c.path)), kFailed);
+    EXPECT_EQ(client.responses, 1);
+    EXPECT_EQ(client.curlCode, kCurlWriteError);
+    ASSERT_FALSE(client.progress.empty());
+    EXPECT_EQ(client.progress.back(), std::make_pair(100u, c.received));
+    EXPECT_FALSE(client.progressAnswer);
+  }
+}
+
 TEST_F(ServersTest, PlainHttpAddressUrlStillSendsTheHostName) {
   const struct {
     std::wstring url;

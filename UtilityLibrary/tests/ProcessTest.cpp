@@ -5,6 +5,7 @@
 #include "UtilityLibrary/WinBase/CommandLine.h"
 #include "UtilityLibrary/WinBase/Process.h"
 #include "UtilityLibrary/WinBase/Win32Exception.h"
+#include "UtilityLibrary/tests/UnreadableExitCode.h"
 
 using namespace Kestrel::WinBase;
 
@@ -111,18 +112,13 @@ TEST(Process, RunStartsWaitsAndKeepsTheExitCode) {
   EXPECT_EQ(Process::Run(system).ExitCode(), 4u);
 }
 
-BOOL WINAPI UnreadableExitCode(HANDLE, LPDWORD) {
-  SetLastError(ERROR_ACCESS_DENIED);
-  return FALSE;
-}
-
 TEST(Process, ExitCodeThatCannotBeReadIsNotTakenForZero) {
   LaunchParameters parameters;
   parameters.program = L"\"" + ChildPath() + L"\"";
   parameters.arguments = L"--exit 0";
   parameters.hidden = true;
   {
-    const Process::ScopedExitCodeReader unreadable(&UnreadableExitCode);
+    const Kestrel::Testing::UnreadableExitCodes unreadable;
     const Process process = Process::Run(parameters);
     EXPECT_TRUE(process.IsStarted());
     EXPECT_FALSE(process.IsOpen());
