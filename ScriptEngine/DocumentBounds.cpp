@@ -146,7 +146,10 @@ class NestingScan {
     while (!AtEnd() && IsNameChar(text_[pos_])) ++pos_;
   }
 
-  static Encoding EncodingNamed(const std::string& name) {
+  // The parser keeps the name as a C string: up to its first zero, which a
+  // reference such as "&#0;" or "&#x100;" gives.
+  static Encoding EncodingNamed(std::string_view name) {
+    name = name.substr(0, name.find('\0'));
     std::string lower;
     for (const char c : name) lower += Lower(c);
     const bool utf8 = name.empty() || lower.compare(0, 5, "utf-8") == 0 || lower.compare(0, 4, "utf8") == 0;

@@ -2,7 +2,8 @@
 // Settings files nested near and past the depth bound, for both builds of
 // the engine. The reference cases nest deeper than their bytes show: the
 // parser reads "&#...;" and "&#x...;" as one character up to the next ';',
-// across '<', '>' and quotes.
+// across '<', '>' and quotes, and keeps a declared encoding only up to the
+// first zero character such a reference gives.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ inline std::string NestedTo(std::size_t level, const std::string& open = "<g>", 
 }
 
 struct DepthCase {
-  const char* what;
+  std::string what;
   std::string bytes;
   bool loads;
 };
@@ -37,9 +38,13 @@ struct DepthCase {
 // The scan of the bytes alone counts 3 levels here; the parser builds 4.
 inline const char kReferenceAcrossMarkup[] = "<a>&#x<!x;<a><a><a";
 
+// One level read byte by byte; read as UTF-8, the lead byte 0xE0 takes the
+// quote after it and ten thousand levels follow.
+inline std::string LeadByteAcrossQuote() { return "<S a=\"\xE0\" z='\">" + Repeated("<b>", 10000) + "'/>"; }
+
 inline std::vector<DepthCase> ReferenceDepthCases(std::size_t bound) {
   const std::string acrossMarkup = "&#x<!x;<e/>";
-  return {
+  std::vector<DepthCase> cases = {
       {"reference across markup at the bound", NestedTo(bound, "<g>", "</g>", acrossMarkup), true},
       {"reference across markup one level more", NestedTo(bound + 1, "<g>", "</g>", acrossMarkup), false},
       {"reference across quotes", "<r v=\"&#\" z='#;\">" + Repeated("<b>", 10000) + "'/>", false},
@@ -47,6 +52,14 @@ inline std::vector<DepthCase> ReferenceDepthCases(std::size_t bound) {
       {"references that hold no markup", NestedTo(bound, "<g a=\"&#65;&#x42;&amp;\">&#x43;&#68;&lt;", "</g>"), true},
       {"a reference the parser refuses", NestedTo(bound, "<g>&#x<g>;", "</g>"), false},
   };
+  // The parser keeps the declared encoding only up to its first zero
+  // character: empty, it reads the document as UTF-8.
+  for (const std::string encoding : {"&#0;", "&#x;", "&#;", "&#256;", "&#x100;", "&#0;Shift_JIS"}) {
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>";
+    cases.push_back(
+        {"encoding \"" + encoding + "\", a lead byte across a quote", declaration + LeadByteAcrossQuote(), false});
+  }
+  return cases;
 }
 
 }  // namespace Kestrel::Testing
