@@ -1,5 +1,6 @@
 #include "ScriptEngine/DocumentBounds.h"
 
+#include <cctype>
 #include <string>
 #include <utility>
 
@@ -14,7 +15,9 @@ std::size_t SequenceLength(unsigned char c) {
   return 1;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// Blanks as the parser takes them: from the C library, so in the code page
+// of the locale the program has set (0xA0 is one in 1252).
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0 || c == '\n' || c == '\r'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

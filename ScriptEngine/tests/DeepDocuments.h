@@ -4,6 +4,7 @@
 // parser reads "&#...;" and "&#x...;" as one character up to the next ';',
 // across '<', '>' and quotes, and keeps a declared encoding only up to the
 // first zero character such a reference gives.
+#include <clocale>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -60,6 +61,32 @@ inline std::vector<DepthCase> ReferenceDepthCases(std::size_t bound) {
         {"encoding \"" + encoding + "\", a lead byte across a quote", declaration + LeadByteAcrossQuote(), false});
   }
   return cases;
+}
+
+// The C library's locale for one scope, set as the programs set it at start;
+// the parser takes its blanks from it.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const char* name) : taken_(std::setlocale(LC_ALL, name) != nullptr) {}
+  ~LocaleScope() { std::setlocale(LC_ALL, "C"); }
+  LocaleScope(const LocaleScope&) = delete;
+  LocaleScope& operator=(const LocaleScope&) = delete;
+  bool Taken() const { return taken_; }
+
+ private:
+  bool taken_;
+};
+
+// Code page 1252, where 0xA0 is a blank.
+inline const char kWesternLocale[] = "English_United States.1252";
+
+// Cases for kWesternLocale: the parser steps over 0xA0 as over a blank.
+inline std::vector<DepthCase> CodePageBlankCases(std::size_t bound) {
+  return {
+      {"a blank of the code page before the root", "\xA0" + NestedTo(bound), true},
+      {"a blank of the code page before ten thousand levels", "\xA0" + NestedTo(10000), false},
+      {"a blank of the code page before a quoted value", NestedTo(bound, "<g a=\xA0\"1\">", "</g>"), true},
+  };
 }
 
 }  // namespace Kestrel::Testing

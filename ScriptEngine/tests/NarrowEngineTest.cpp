@@ -139,6 +139,13 @@ TEST_F(Narrow, DepthBoundCountsWhatTheParserBuilds) {
   for (const Kestrel::Testing::DepthCase& c : cases) EXPECT_EQ(c.loads ? 0 : 5, LoadCode(c.bytes)) << c.what;
 }
 
+TEST_F(Narrow, BlanksAreThoseOfTheCodePage) {
+  const Kestrel::Testing::LocaleScope locale(Kestrel::Testing::kWesternLocale);
+  ASSERT_TRUE(locale.Taken());
+  for (const Kestrel::Testing::DepthCase& c : Kestrel::Testing::CodePageBlankCases(SettingXml::kMaxElementDepth))
+    EXPECT_EQ(c.loads ? 0 : 5, LoadCode(c.bytes)) << c.what;
+}
+
 TEST_F(Narrow, LongTextIsCutToItsFirst1024Bytes) {
   // 1,023 single bytes, then a double-byte character across byte 1,024.
   std::string text(1023, 'a');
