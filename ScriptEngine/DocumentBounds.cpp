@@ -307,4 +307,11 @@ bool NestsWithin(std::string_view text, std::size_t maxLevels) {
   return NestingScan(text, maxLevels).Run() == NestingScan::Outcome::Within;
 }
 
+bool WithinBounds(std::string_view text, std::size_t maxLevels) {
+#ifndef KESTREL_NARROW_ENGINE
+  if (!HasWholeUtf8Sequences(text)) return false;
+#endif
+  return NestsWithin(text, maxLevels);
+}
+
 }  // namespace Kestrel::Harbor::LibSettingXml

@@ -20,4 +20,9 @@ bool HasWholeUtf8Sequences(std::string_view text);
 // Scanning stops where the parser would stop with an error.
 bool NestsWithin(std::string_view text, std::size_t maxLevels);
 
+// The checks of this build of the engine: both bound the nesting; the wide
+// build, which reads the texts as UTF-8, also needs whole sequences (the
+// narrow one takes them byte for byte in the ANSI code page).
+bool WithinBounds(std::string_view text, std::size_t maxLevels);
+
 }  // namespace Kestrel::Harbor::LibSettingXml
