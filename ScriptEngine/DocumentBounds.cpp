@@ -1,5 +1,6 @@
 #include "ScriptEngine/DocumentBounds.h"
 
+#include <cctype>
 #include <string>
 #include <utility>
 
@@ -14,7 +15,9 @@ std::size_t SequenceLength(unsigned char c) {
   return 1;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// Blanks as the parser takes them: from the C library, so in the code page
+// of the locale the program has set (0xA0 is one in 1252).
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0 || c == '\n' || c == '\r'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -146,7 +149,10 @@ class NestingScan {
     while (!AtEnd() && IsNameChar(text_[pos_])) ++pos_;
   }
 
-  static Encoding EncodingNamed(const std::string& name) {
+  // The parser keeps the name as a C string: up to its first zero, which a
+  // reference such as "&#0;" or "&#x100;" gives.
+  static Encoding EncodingNamed(std::string_view name) {
+    name = name.substr(0, name.find('\0'));
     std::string lower;
     for (const char c : name) lower += Lower(c);
     const bool utf8 = name.empty() || lower.compare(0, 5, "utf-8") == 0 || lower.compare(0, 4, "utf8") == 0;
@@ -299,6 +305,13 @@ bool HasWholeUtf8Sequences(std::string_view text) {
 
 bool NestsWithin(std::string_view text, std::size_t maxLevels) {
   return NestingScan(text, maxLevels).Run() == NestingScan::Outcome::Within;
+}
+
+bool WithinBounds(std::string_view text, std::size_t maxLevels) {
+#ifndef KESTREL_NARROW_ENGINE
+  if (!HasWholeUtf8Sequences(text)) return false;
+#endif
+  return NestsWithin(text, maxLevels);
 }
 
 }  // namespace Kestrel::Harbor::LibSettingXml

@@ -75,12 +75,7 @@ void SettingXml::Load() {
   // parser finds nothing but zeros however far past the end it steps.
   const std::string_view text(buffer.data(), std::strlen(buffer.data()));
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(text.size()), buffer.end(), '\0');
-#ifndef KESTREL_NARROW_ENGINE
-  // Only the wide build reads the texts as UTF-8; the narrow one takes them
-  // byte for byte in the ANSI code page.
-  if (!HasWholeUtf8Sequences(text)) throw SettingXmlError(5, path);
-#endif
-  if (!NestsWithin(text, kMaxElementDepth)) throw SettingXmlError(5, path);
+  if (!WithinBounds(text, kMaxElementDepth)) throw SettingXmlError(5, path);
 
   // Parse adds to what the document holds: start from an empty one.
   document.Clear();

@@ -126,13 +126,24 @@ TEST_F(Narrow, DepthBoundCountsWhatTheParserBuilds) {
   using Kestrel::Testing::Repeated;
   std::vector<Kestrel::Testing::DepthCase> cases = Kestrel::Testing::ReferenceDepthCases(SettingXml::kMaxElementDepth);
   // A lead byte read as UTF-8 takes the quote or the '<' after it.
-  const std::string acrossQuote = "<S a=\"\xE0\" z='\">" + Repeated("<b>", 10000) + "'/>";
+  const std::string acrossQuote = Kestrel::Testing::LeadByteAcrossQuote();
   cases.push_back({"lead byte across a quote, read as UTF-8", kDeclaredUtf8 + acrossQuote, false});
   cases.push_back({"lead byte before a quote, read byte by byte", kDeclaredShiftJis + acrossQuote, true});
   cases.push_back({"lead byte before a quote, no declaration", acrossQuote, true});
+  cases.push_back({"lead byte before a quote, encoding named through a reference",
+                   "<?xml version=\"1.0\" encoding=\"&#83;hift_JIS\"?>" + acrossQuote, true});
+  cases.push_back({"lead byte across a quote, UTF-8 up to a zero character",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8&#0;x\"?>" + acrossQuote, false});
   cases.push_back({"lead byte across a comment's start, after a byte-order mark",
                    kByteOrderMark + "<S>\xE0<!--" + Repeated("<b>", 10000) + "--></S>", false});
   for (const Kestrel::Testing::DepthCase& c : cases) EXPECT_EQ(c.loads ? 0 : 5, LoadCode(c.bytes)) << c.what;
+}
+
+TEST_F(Narrow, BlanksAreThoseOfTheCodePage) {
+  const Kestrel::Testing::LocaleScope locale(Kestrel::Testing::kWesternLocale);
+  ASSERT_TRUE(locale.Taken());
+  for (const Kestrel::Testing::DepthCase& c : Kestrel::Testing::CodePageBlankCases(SettingXml::kMaxElementDepth))
+    EXPECT_EQ(c.loads ? 0 : 5, LoadCode(c.bytes)) << c.what;
 }
 
 TEST_F(Narrow, LongTextIsCutToItsFirst1024Bytes) {

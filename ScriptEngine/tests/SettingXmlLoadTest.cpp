@@ -187,6 +187,17 @@ TEST(SettingXmlLoad, ElementsNestedBeyondTheBoundAreRefusedBeforeParsing) {
   }
 }
 
+TEST(SettingXmlLoad, BlanksAreThoseOfTheCodePage) {
+  const Kestrel::Testing::LocaleScope locale(Kestrel::Testing::kWesternLocale);
+  ASSERT_TRUE(locale.Taken());
+  TempFolder folder;
+  for (const Kestrel::Testing::DepthCase& c : Kestrel::Testing::CodePageBlankCases(SettingXml::kMaxElementDepth)) {
+    SettingXml xml;
+    xml.xmlFileName = folder.Write(L"blank.xml", c.bytes);
+    EXPECT_EQ(c.loads ? 0 : 5, LoadError(xml).code) << c.what;
+  }
+}
+
 TEST(SettingXmlLoad, TextEndingInsideAMultiByteSequenceFailsWithCode5) {
   const std::string bom = "\xEF\xBB\xBF";
   const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
