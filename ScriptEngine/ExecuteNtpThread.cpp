@@ -10,6 +10,14 @@ using LibHarbor::TimeSynchronizer;
 namespace NameResolution = LibHarbor::NameResolution;
 namespace TimeUtility = LibHarbor::TimeUtility;
 
+namespace {
+
+std::atomic<NtpFetchFunction> ntpFetch{nullptr};
+
+}  // namespace
+
+NtpFetchFunction ReplaceNtpFetch(NtpFetchFunction function) { return ntpFetch.exchange(function); }
+
 bool NtpWorkersFailed(const std::vector<int>& statuses) {
   for (int status : statuses)
     if (status == EXECUTE_THREAD_SUCCESS || status == EXECUTE_THREAD_ABORTED) return false;
@@ -68,7 +76,11 @@ struct ExecuteNtpThread::AttemptStart {
 
 unsigned __stdcall ExecuteNtpThread::AttemptProcedure(void* argument) {
   const std::unique_ptr<AttemptStart> start(static_cast<AttemptStart*>(argument));
-  start->worker->FetchThread(start->synchronizer, start->address);
+  ExecuteNtpThread& worker = *start->worker;
+  // An attempt that threw has failed, and the worker hears so at once.
+  const bool fetched = RunCatchingAll(_T("ExecuteNtpThread::FetchThread"), false,
+                                      [&] { return worker.FetchThread(*start->synchronizer, start->address); });
+  worker.EndAttempt(fetched);
   return 0;
 }
 
@@ -79,7 +91,7 @@ bool ExecuteNtpThread::Attempt(const tstring& address) {
     if (aborted_) return false;
     m_param.currentAddress = address;
     synchronizer = m_param.synchronizer = std::make_shared<TimeSynchronizer>();
-    attemptFinished_ = attemptCancelled_ = false;
+    attemptFinished_ = attemptFetched_ = attemptCancelled_ = false;
     ResetEvent(attemptEnded_.get());
   }
   auto start = std::make_unique<AttemptStart>(AttemptStart{this, synchronizer, address});
@@ -91,25 +103,32 @@ bool ExecuteNtpThread::Attempt(const tstring& address) {
   start.release();  // the attempt thread's now
   // A relative wait: a clock set meanwhile neither stretches nor skips it.
   WaitForSingleObject(attemptEnded_.get(), m_param.timeout);
-  bool finished;
+  bool fetched;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    finished = attemptFinished_;
-    if (!finished) {
+    fetched = attemptFinished_ && attemptFetched_;
+    if (!attemptFinished_) {
       synchronizer->Cancel();
       attemptCancelled_ = true;
     }
   }
   WaitForSingleObject(attempt.get(), INFINITE);
-  return finished && synchronizer->GetLastResult() == ZEL_OK;
+  return fetched;
 }
 
-void ExecuteNtpThread::FetchThread(std::shared_ptr<TimeSynchronizer> synchronizer, tstring address) {
+bool ExecuteNtpThread::FetchThread(TimeSynchronizer& synchronizer, const tstring& address) {
   fetchedTime_ = SYSTEMTIME{};
-  synchronizer->Fetch(address.c_str(), fetchedTime_, nullptr);
+  const NtpFetchFunction fetch = ntpFetch.load();
+  if (fetch) return fetch(synchronizer, address.c_str(), fetchedTime_);
+  // Fetch succeeds exactly when its last result is ZEL_OK.
+  return synchronizer.Fetch(address.c_str(), fetchedTime_, nullptr);
+}
+
+void ExecuteNtpThread::EndAttempt(bool fetched) {
   std::lock_guard<std::mutex> guard(lock_);
   if (attemptCancelled_) return;
   attemptFinished_ = true;
+  attemptFetched_ = fetched;
   SetEvent(attemptEnded_.get());
 }
 

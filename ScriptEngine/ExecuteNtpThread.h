@@ -25,6 +25,12 @@ bool NtpWorkersFailed(const std::vector<int>& statuses);
 // The clock is set when it is off by at least the threshold.
 bool ClockChangeNeeded(long double difference, int32_t diff);
 
+// The fetch of one address attempt: TimeSynchronizer::Fetch with the
+// program's imports unless replaced. Tests replace it to run attempts
+// without a time server; null restores it. Returns the one before.
+using NtpFetchFunction = bool (*)(LibHarbor::TimeSynchronizer& synchronizer, const wchar_t* address, SYSTEMTIME& time);
+NtpFetchFunction ReplaceNtpFetch(NtpFetchFunction function);
+
 struct ExecuteNtpThreadParam {
   // The attempt in progress; each attempt replaces it.
   std::shared_ptr<LibHarbor::TimeSynchronizer> synchronizer;
@@ -60,7 +66,10 @@ class ExecuteNtpThread : public ExecuteThread {
 
   // One address; true when a time was fetched into fetchedTime_.
   bool Attempt(const tstring& address);
-  void FetchThread(std::shared_ptr<LibHarbor::TimeSynchronizer> synchronizer, tstring address);
+  // On the attempt thread: true when a time was fetched into fetchedTime_.
+  bool FetchThread(LibHarbor::TimeSynchronizer& synchronizer, const tstring& address);
+  // Tells the waiting worker that its attempt ended, unless it gave up on it.
+  void EndAttempt(bool fetched);
   // Winning with a fetched time, decided under workerResultMutex: a status,
   // or EXECUTE_THREAD_NULL when the clock could not be set and the next
   // server is to be tried. An aborted worker never wins.
@@ -71,6 +80,7 @@ class ExecuteNtpThread : public ExecuteThread {
   // Set by the attempt thread (or by Abort) to end the worker's wait.
   KernelHandle attemptEnded_;
   bool attemptFinished_ = false;
+  bool attemptFetched_ = false;
   bool attemptCancelled_ = false;
   bool aborted_ = false;
   std::atomic<bool> won_{false};

@@ -14,6 +14,7 @@ bool ntpWon = false;
 namespace {
 
 std::atomic<ThreadCreateFunction> threadCreate{nullptr};
+std::atomic<MonitorWaitFunction> monitorWait{nullptr};
 
 tstring ErrorText(DWORD error) { return ToText(static_cast<unsigned long>(error)); }
 
@@ -27,6 +28,19 @@ HANDLE CreateThreadHandle(unsigned(__stdcall* start)(void*), void* argument, uns
                                        : _beginthreadex(nullptr, 0, start, argument, flags, threadId);
   return reinterpret_cast<HANDLE>(handle);
 }
+
+void TraceThreadException(const TCHAR* where, const char* what) noexcept {
+  try {
+    if (what)
+      XmlTrace(where, L"例外", FromDocument(what));
+    else
+      XmlTrace(where, L"例外");
+  } catch (...) {
+    // The trace is lost; the thread still ends with its failed result.
+  }
+}
+
+MonitorWaitFunction ReplaceMonitorWait(MonitorWaitFunction function) { return monitorWait.exchange(function); }
 
 void ResetWonFlag(bool& flag) {
   WinnerLock lock;
@@ -51,13 +65,9 @@ ExecuteThread::~ExecuteThread() { Join(); }
 
 unsigned __stdcall ExecuteThread::ThreadProcedure(void* argument) {
   auto* self = static_cast<ExecuteThread*>(argument);
-  int status = EXECUTE_THREAD_FAILED;
-  try {
-    status = self->Kernel();
-  } catch (...) {
-    // Nothing may leave the thread; a worker that threw has failed.
-    status = EXECUTE_THREAD_FAILED;
-  }
+  // A worker that threw has failed.
+  const int status = RunCatchingAll(_T("ExecuteThread::Kernel"), static_cast<int>(EXECUTE_THREAD_FAILED),
+                                    [self] { return self->Kernel(); });
   self->status_ = status;
   return static_cast<unsigned>(status);
 }
@@ -140,8 +150,13 @@ void ExecuteThreadsManager::WaitUntilThreadFinishKernel() {
 }
 
 unsigned __stdcall ExecuteThreadsManager::ThreadKernel(void* argument) {
-  static_cast<ExecuteThreadsManager*>(argument)->Monitor();
-  return 0;
+  auto* self = static_cast<ExecuteThreadsManager*>(argument);
+  // A monitor that threw has stopped waiting, as after a failed wait: the
+  // element goes on with the statuses as they are.
+  return RunCatchingAll(_T("ExecuteThreadsManager::ThreadKernel"), 0u, [self] {
+    self->Monitor();
+    return 0u;
+  });
 }
 
 void ExecuteThreadsManager::Monitor() {
@@ -161,7 +176,8 @@ void ExecuteThreadsManager::Monitor() {
       XmlTrace(where, L"実行中のスレッドなし");
       return;
     }
-    const DWORD answer = WaitForMultipleObjects(count, handles, FALSE, timeout_);
+    const MonitorWaitFunction wait = monitorWait.load();
+    const DWORD answer = (wait ? wait : &WaitForMultipleObjects)(count, handles, FALSE, timeout_);
     if (answer == WAIT_FAILED) {
       XmlTrace(where, L"WaitForMultipleObjectsに失敗", ErrorText(GetLastError()));
       return;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,31 @@ ThreadCreateFunction ReplaceThreadCreate(ThreadCreateFunction function);
 // Creates a thread of the engine through the replaceable creation; null
 // when it cannot be created.
 HANDLE CreateThreadHandle(unsigned(__stdcall* start)(void*), void* argument, unsigned flags, unsigned* threadId);
+
+// Traces an exception that ended the body of one of the engine's threads;
+// what is null for one that is no std::exception. Throws nothing.
+void TraceThreadException(const TCHAR* where, const char* what) noexcept;
+
+// Runs the body of one of the engine's threads: nothing may unwind past a
+// thread's start, it would end the process. An exception is traced and
+// gives the failed result.
+template <typename Result, typename Body>
+Result RunCatchingAll(const TCHAR* where, Result failed, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    TraceThreadException(where, error.what());
+  } catch (...) {
+    TraceThreadException(where, nullptr);
+  }
+  return failed;
+}
+
+// The end monitor's wait for its workers: WaitForMultipleObjects unless
+// replaced. Tests replace it to see the wait go wrong; null restores it.
+// Returns the one before.
+using MonitorWaitFunction = DWORD(WINAPI*)(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+MonitorWaitFunction ReplaceMonitorWait(MonitorWaitFunction function);
 
 // One worker: its thread is created suspended with the object and runs
 // Kernel once it is resumed.

@@ -79,22 +79,25 @@ void SettingXmlProgram::RunNtp(const TiXmlElement* element, ProgramResult& resul
   threadsManager->WaitUntilFinish();
 
   // The race is decided under the winner lock: a worker that has not won by
-  // now is aborted there and can no longer set the clock.
+  // now is aborted there and can no longer set the clock. Without the lock
+  // nothing is decided: the element fails once every worker has ended.
   WinnerLock lock;
-  if (!lock.Locked()) XmlTrace(where, L"workerResultMutexを取得できない");
+  const bool decided = lock.Locked();
+  if (!decided) XmlTrace(where, L"workerResultMutexを取得できない");
   std::vector<int> statuses;
   for (const auto& worker : workers) {
     const int status = worker->HasWon() ? EXECUTE_THREAD_SUCCESS : worker->GetStatus();
+    if (status == EXECUTE_THREAD_NULL) worker->Abort();
+    if (!decided) continue;
     statuses.push_back(status);
     if (status == EXECUTE_THREAD_SUCCESS) {
       if (!result.ntpFetched) result.serverTime = worker->ResultTime();
       result.ntpFetched = true;
-    } else if (status == EXECUTE_THREAD_NULL) {
-      worker->Abort();
     }
   }
   lock.Release();
-  if (NtpWorkersFailed(statuses)) {
+  if (!decided) threadsManager->WaitUntilThreadFinishKernel();
+  if (!decided || NtpWorkersFailed(statuses)) {
     result.ntpFetched = false;
     throw SettingXmlError(12);
   }

@@ -1,15 +1,18 @@
 // The race machinery with workers of the test's own: the end monitor, the
-// winner lock, failed thread creation and the final join.
+// winner lock, failed thread creation and waits, and the final join.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "ScriptEngine/ExecuteThread.h"
+#include "ScriptTestSupport.h"
 
 using namespace Kestrel::Harbor;
 using namespace Kestrel::Harbor::LibSettingXml;
+using Kestrel::Testing::ScopedSeam;
 
 namespace {
 
@@ -62,14 +65,11 @@ uintptr_t FailMonitor(void* security, unsigned stack, unsigned(__stdcall* start)
   return _beginthreadex(security, stack, start, argument, flags, id);
 }
 
-class ThreadCreation {
- public:
-  explicit ThreadCreation(ThreadCreateFunction function) : previous_(ReplaceThreadCreate(function)) {}
-  ~ThreadCreation() { ReplaceThreadCreate(previous_); }
+using ThreadCreation = ScopedSeam<ThreadCreateFunction, &ReplaceThreadCreate>;
+using MonitorWait = ScopedSeam<MonitorWaitFunction, &ReplaceMonitorWait>;
 
- private:
-  ThreadCreateFunction previous_;
-};
+DWORD WINAPI ThrowStandard(DWORD, const HANDLE*, BOOL, DWORD) { throw std::runtime_error("wait"); }
+DWORD WINAPI ThrowOther(DWORD, const HANDLE*, BOOL, DWORD) { throw 5; }
 
 std::vector<int> Statuses(const ExecuteThreadsManager& manager) {
   std::vector<int> statuses;
@@ -204,6 +204,25 @@ TEST(WorkerRace, WorkersOfAMonitorThatNeverStartedNeverRun) {
     EXPECT_TRUE(worker->IsJoined());
     EXPECT_FALSE(worker->ran);
     EXPECT_EQ(EXECUTE_THREAD_NULL, worker->GetStatus());
+  }
+}
+
+TEST(WorkerRace, MonitorWhoseWaitThrowsEndsAndItsWorkersAreStillJoined) {
+  for (const MonitorWaitFunction wait : {&ThrowStandard, &ThrowOther}) {
+    Gate never;
+    auto manager = std::make_unique<ExecuteThreadsManager>();
+    auto worker = std::make_shared<GateWorker>(never.get(), EXECUTE_THREAD_SUCCESS);
+    manager->AddThread(worker);
+    {
+      MonitorWait throwing(wait);
+      manager->Start();
+      manager->WaitUntilFinish();
+    }
+    EXPECT_EQ(EXECUTE_THREAD_NULL, worker->GetStatus());
+    worker->Abort();
+    manager.reset();
+    EXPECT_TRUE(worker->IsJoined());
+    EXPECT_EQ(EXECUTE_THREAD_ABORTED, worker->GetStatus());
   }
 }
 

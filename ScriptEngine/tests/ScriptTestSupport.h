@@ -27,6 +27,32 @@ inline void LoadScript(SettingXml& xml, const TempFolder& folder, const std::str
   xml.topProgramName = L"Assay";
 }
 
+// A seam's function installed for one scope.
+template <typename Function, Function (*Replace)(Function)>
+class ScopedSeam {
+ public:
+  explicit ScopedSeam(Function function) : previous_(Replace(function)) {}
+  ScopedSeam(const ScopedSeam&) = delete;
+  ScopedSeam& operator=(const ScopedSeam&) = delete;
+  ~ScopedSeam() { Replace(previous_); }
+
+ private:
+  Function previous_;
+};
+
+// A Program "time" with one Ntp element, one Thread per server list, and an
+// empty Program "nothing" whose run releases the element's workers.
+inline std::string NtpElement(const std::string& attributes,
+                              const std::vector<std::vector<std::string>>& threads) {
+  std::string text = "<Program name=\"time\"><Ntp " + attributes + ">";
+  for (const auto& servers : threads) {
+    text += "<Thread>";
+    for (const std::string& server : servers) text += "<Server>" + server + "</Server>";
+    text += "</Thread>";
+  }
+  return text + "</Ntp></Program><Program name=\"nothing\"/>";
+}
+
 inline std::string Utf8(const std::wstring& text) { return Kestrel::Harbor::LibHarbor::StringUtility::WideToUtf8(text); }
 
 // The code of the SettingXmlError that the action throws; 0 when none.

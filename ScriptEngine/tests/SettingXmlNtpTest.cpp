@@ -26,16 +26,6 @@ namespace TimeUtility = Kestrel::Harbor::LibHarbor::TimeUtility;
 
 namespace {
 
-std::string NtpElement(const std::string& attributes, const std::vector<std::vector<std::string>>& threads) {
-  std::string text = "<Program name=\"time\"><Ntp " + attributes + ">";
-  for (const auto& servers : threads) {
-    text += "<Thread>";
-    for (const std::string& server : servers) text += "<Server>" + server + "</Server>";
-    text += "</Thread>";
-  }
-  return text + "</Ntp></Program><Program name=\"nothing\"/>";
-}
-
 class NtpElementTest : public ::testing::Test {
  protected:
   void SetUp() override {
