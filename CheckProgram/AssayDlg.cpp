@@ -112,7 +112,7 @@ void CAssayDlg::DownloadAndRun(uint8_t low, uint8_t high) {
     utils.RunDownloadFailedProgram();
     return;
   }
-  if (GetState() == kWorkerCancelled) return;
+  if (Cancelled()) return;
   if (!utils.VerifyDownloadedFile()) {
     if (!impl_->worker.Gate().Pass()) return;
     utils.RunAuthenticodeFailedProgram();

@@ -1,16 +1,20 @@
 #pragma once
-// A yes/no question of a dialog, one at a time: asking again while it is
-// open does nothing. The dialog's thread only.
+// The yes/no questions of the dialogs, on the dialog's thread; a
+// YesNoQuestion is asked one at a time: asking again while it is open does
+// nothing.
 #include <windows.h>
 
 namespace Kestrel::Harbor {
 
 class ResourceStringTable;
 
+// Asks with the strings of the table in a yes/no box owned by the window;
+// true when answered Yes.
+bool AnsweredYes(HWND owner, const ResourceStringTable& texts, int textId, int captionId);
+
 class YesNoQuestion {
  public:
-  // Asks with the strings of the table in a box owned by the window; true
-  // when answered Yes, false when answered No or already open.
+  // AnsweredYes, unless this question is open already (false then).
   bool Ask(HWND owner, const ResourceStringTable& texts, int textId, int captionId);
 
  private:

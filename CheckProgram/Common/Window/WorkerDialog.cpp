@@ -8,6 +8,7 @@
 #include "CheckProgram/Common/PrivateMessages.h"
 #include "CheckProgram/Common/ResourceStringTable.h"
 #include "CheckProgram/Common/Window/DialogImpl.h"
+#include "CheckProgram/Common/YesNoQuestion.h"
 #include "NetworkClient/DebugTrace.h"
 
 namespace Kestrel::Harbor::Window {
@@ -51,7 +52,6 @@ bool WorkerDialog::Start(std::function<void()> body) {
   const TCHAR* const name = setup_.dialogName;
   if (!gate_.Ready()) {
     if (name) DebugTrace(_T("%s::OnInitDialog event handle error"), name);
-    ended_ = true;
     dialog_.EndDialog(setup_.failedResult);
     return false;
   }
@@ -65,7 +65,6 @@ bool WorkerDialog::Start(std::function<void()> body) {
   if (!thread) {
     if (name) DebugTrace(_T("%s::OnInitDialog beginthreadex error"), name);
     if (timerSet_) dialog_.KillTimer(kTimerId);
-    ended_ = true;
     dialog_.EndDialog(setup_.failedResult);
     return false;
   }
@@ -140,10 +139,7 @@ void WorkerDialog::ConfirmCancel(const Question& question) {
   // Nothing while a question is open, and nothing after a confirmed
   // cancel: a second question could only undo it.
   if (!gate_.OpenQuestion()) return;
-  const ResourceStringTable& texts = *setup_.texts;
-  const int answer = MessageBox(dialog_.Handle(), texts.GetString(question.text).c_str(),
-                                texts.GetString(question.caption).c_str(), MB_YESNO);
-  if (answer != IDYES) {
+  if (!AnsweredYes(dialog_.Handle(), *setup_.texts, question.text, question.caption)) {
     gate_.Answer(false);
     return;
   }
@@ -182,8 +178,7 @@ void WorkerDialog::OnExit(WPARAM result) {
 }
 
 void WorkerDialog::EndWork() {
-  if (ended_) return;
-  ended_ = true;
+  if (!workerThread_) return;
   if (timerSet_) dialog_.KillTimer(kTimerId);
   workerThread_.reset();
   if (setup_.dialogName) DebugTrace(_T("[%s] %s:OnTimer SendMessage"), setup_.programName, setup_.dialogName);

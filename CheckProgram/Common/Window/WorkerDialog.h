@@ -87,7 +87,6 @@ class WorkerDialog {
   static bool OnPreRun(void* worker);
 
   // The pause and cancel of the worker and of every thread it reports from.
-  WorkerGate& Gate() { return gate_; }
   const WorkerGate& Gate() const { return gate_; }
   // A cancel was confirmed: final, whenever it came.
   bool Cancelled() const { return gate_.State() == kWorkerCancelled; }
@@ -105,8 +104,9 @@ class WorkerDialog {
   void OnTimer();
   void OnProgress(WPARAM position);
   void OnExit(WPARAM result);
-  // The work has ended: once only, tells the exit-wait dialog and ends the
-  // dialog with failedResult when the body threw, else endedResult.
+  // The work has ended: once only (the worker's handle is let go here),
+  // tells the exit-wait dialog and ends the dialog with failedResult when
+  // the body threw, else endedResult.
   void EndWork();
   // Cancels a running worker and waits for it, serving messages that other
   // threads send to this one meanwhile.
@@ -120,9 +120,8 @@ class WorkerDialog {
   std::function<void()> body_;
   HWND window_ = nullptr;  // set before the worker starts, then only read
   ProgressBar progressBar_;
-  KernelHandle workerThread_;  // null before the start and once seen ended
+  KernelHandle workerThread_;  // null before the start, after a failed one and once seen ended
   bool timerSet_ = false;
-  bool ended_ = false;  // EndWork ran, or the start failed
   std::atomic<uint8_t> progressMax_{0};
   std::atomic<bool> failed_{false};  // the body threw
   std::atomic<bool> ending_{false};  // the body has returned
